@@ -1,0 +1,205 @@
+#include "series/core_save.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "series/compact.h"
+#include "series/records.h"
+#include "series/stop.h"
+#include "series/tucson.h"
+#include "tests/series/series_reading.h"
+
+namespace dendro {
+namespace {
+
+// An aligned store over 1900-1904: A 1900-1903 with 1902 missing, B 1902-1904,
+// and C 1901 with its save flag off.
+Tsi1 three_series() {
+  Tsi1 t;
+  t.reshape(5, 3);
+  t.ids = {"A       ", "B       ", "C       "};
+  const float a[] = {1.25f, 2.5f, kMissing, 0.75f};
+  for (int r = 1; r <= 4; ++r) t.at(r, 1) = a[r - 1];
+  const float b[] = {0.5f, 1.5f, 3.0f};
+  for (int r = 3; r <= 5; ++r) t.at(r, 2) = b[r - 3];
+  t.at(2, 3) = 2.0f;
+  t.year_row(1) = SeriesYears{1900, 1903, 0, 0, 0, 0, 0, 1, 1, 1};
+  t.year_row(2) = SeriesYears{1902, 1904, 0, 0, 0, 0, 0, 1, 1, 2};
+  t.year_row(3) = SeriesYears{1901, 1901, 0, 0, 0, 0, 0, 1, 0, 3};
+  t.year_row(4) = SeriesYears{1900, 1904};
+  return t;
+}
+
+struct Saved {
+  std::string text, console;
+};
+
+Saved saved(Tsi1& t, int code) {
+  std::istringstream keys;
+  std::ostringstream out, screen;
+  Console console(keys, screen);
+  sis(out, t, code, "raw", console);
+  return {out.str(), screen.str()};
+}
+
+TEST(sis, column_files) {
+  // f8.4 of -9.99 prints " -9.9900" (gfortran 12); in space-delimited files that field
+  // becomes a period in its fourth column.
+  Tsi1 t = three_series();
+  EXPECT_EQ(saved(t, save::spaces).text,
+            "  year A        B       \n"
+            "  1900   1.2500    .    \n"
+            "  1901   2.5000    .    \n"
+            "  1902    .       0.5000\n"
+            "  1903   0.7500   1.5000\n"
+            "  1904    .       3.0000\n");
+  EXPECT_EQ(saved(t, save::commas).text,
+            " year,A       ,B       \n"
+            "  1900,  1.2500, -9.9900\n"
+            "  1901,  2.5000, -9.9900\n"
+            "  1902, -9.9900,  0.5000\n"
+            "  1903,  0.7500,  1.5000\n"
+            "  1904, -9.9900,  3.0000\n");
+  const std::string tabs = saved(t, save::tabs).text;
+  EXPECT_EQ(tabs.substr(0, tabs.find('\n', tabs.find('\n') + 1) + 1),
+            " year\tA       \tB       \n  1900\t  1.2500\t -9.9900\n");
+  // A real value that prints in eight columns stays.
+  t.at(1, 1) = -19.99f;
+  EXPECT_EQ(saved(t, save::spaces).text.substr(25, 24), "  1900 -19.9900    .    ");
+}
+
+TEST(sis, column_file_limit_and_nothing_flagged) {
+  auto many = [](int count) {
+    Tsi1 t;
+    t.reshape(1, count);
+    t.ids.assign(static_cast<std::size_t>(count), "S       ");
+    for (int i = 1; i <= count; ++i) {
+      t.year_row(i) = SeriesYears{2000, 2000, 0, 0, 0, 0, 0, 1, 1, i};
+      t.at(1, i) = 1.0f;
+    }
+    t.year_row(count + 1) = SeriesYears{2000, 2000};
+    return t;
+  };
+  Tsi1 fits = many(999);
+  Saved s = saved(fits, save::tabs);
+  const std::string line = s.text.substr(s.text.find('\n') + 1);
+  EXPECT_EQ(line.size(), 8997u + 1u);  // 6 + 9 x 999 and the newline
+  Tsi1 too_many = many(1000);
+  too_many.year_row(1).ics = 0;  // the limit counts the set, not the flagged series
+  s = saved(too_many, save::commas);
+  EXPECT_EQ(s.text, "");
+  EXPECT_EQ(s.console, "*** too many series to store in column mode ***\n");
+
+  Tsi1 none = three_series();
+  for (int i = 1; i <= 3; ++i) none.year_row(i).ics = 0;
+  for (int code = save::tucson_rings; code <= save::commas; ++code) {
+    EXPECT_EQ(saved(none, code).text, "") << code;
+  }
+}
+
+std::vector<SeriesRead> read_back(const std::string& text, int code) {
+  TucsonFile file;
+  int number = 0;
+  return read_all(text, [&](RecordStream& records, Console& console) {
+           switch (code) {
+             case save::tucson_rings: return trrw_read(records, TucsonMode::mr, file, console);
+             case save::tucson_index: return trrw_read(records, TucsonMode::ir, file, console);
+             case save::mib_index: return rinfrn(records, number, console);
+             default: return cdf(records, number, console);
+           }
+         }).series;
+}
+
+TEST(sis, record_formats_read_back_at_their_precision) {
+  for (int code = save::tucson_rings; code <= save::compact; ++code) {
+    Tsi1 t = three_series();
+    const std::vector<SeriesRead> back = read_back(saved(t, code).text, code);
+    ASSERT_EQ(back.size(), 2u) << code;  // C is not saved
+    for (int i = 1; i <= 2; ++i) {
+      const SeriesRead& s = back[static_cast<std::size_t>(i - 1)];
+      const SeriesYears& row = t.year_row(i);
+      EXPECT_EQ(s.id.substr(0, 6), t.ids[static_cast<std::size_t>(i - 1)].substr(0, 6)) << code;
+      EXPECT_EQ(s.first_year, row.ify) << code;
+      ASSERT_EQ(s.n, row.ily - row.ify + 1) << code;
+      for (int k = 0; k < s.n; ++k) {
+        float stored = t.at(row.ify - 1900 + 1 + k, i);
+        // The index formats have no room for a sign: negative values are saved as 0.
+        if (code == save::tucson_index || code == save::mib_index) stored = std::max(stored, 0.0f);
+        // The mib pex reader takes hundredths: the saved thousandths read ten times larger.
+        const float read = code == save::mib_index ? s.values[static_cast<std::size_t>(k)] / 10
+                                                   : s.values[static_cast<std::size_t>(k)];
+        EXPECT_NEAR(read, stored, 0.0005 + 1e-6) << "code " << code << " series " << i << " value " << k;
+        if (code == save::tucson_index || code == save::mib_index) {
+          EXPECT_EQ(s.depth[static_cast<std::size_t>(k)], 1);
+        }
+      }
+    }
+  }
+}
+
+TEST(sis, column_formats_read_back_at_their_precision) {
+  for (int code = save::spaces; code <= save::commas; ++code) {
+    Tsi1 t = three_series();
+    std::istringstream text(saved(t, code).text);
+    std::string line;
+    std::getline(text, line);
+    for (int year = 1900; std::getline(text, line); ++year) {
+      for (char& c : line) c = (c == '\t' || c == ',') ? ' ' : c;
+      std::istringstream fields(line);
+      int y = 0;
+      fields >> y;
+      EXPECT_EQ(y, year);
+      for (int i = 1; i <= 2; ++i) {
+        std::string f;
+        fields >> f;
+        const float stored = t.at(year - 1900 + 1, i);
+        if (f == ".") {
+          EXPECT_TRUE(is_missing(stored)) << code << " " << year;
+        } else {
+          EXPECT_NEAR(std::stof(f), stored, 0.00005 + 1e-6) << code << " " << year;
+        }
+      }
+    }
+  }
+}
+
+TEST(mia, gaps_and_report) {
+  // Missing 1901, 1902, 1903 and 1910: 4 values in 2 gaps. Report lines: gfortran 12.
+  std::vector<float> v(12, 1.0f);
+  v[1] = v[2] = v[3] = -1.0f;
+  v[10] = -0.5f;
+  std::ostringstream out;
+  MiaResult r = mia(v, "ABC01", 3, 1900, 0, out);
+  EXPECT_EQ(r.missing, 4);
+  EXPECT_EQ(r.gaps, 2);
+  EXPECT_EQ(r.presence, (std::vector<int>{1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 1}));
+  EXPECT_EQ(out.str(),
+            "           3       ABC01          missing values found:   4 in   2 gaps\n"
+            "             / 1901  1903 / 1910  1910 /\n"
+            "       " + std::string(68, '-') + "\n");
+
+  // A zero is present unless a transformation is chosen.
+  const std::vector<float> zero{0.0f, -0.5f, 2.0f};
+  std::ostringstream quiet, loud;
+  EXPECT_EQ(mia(zero, "Z", 1, 2000, 0, quiet).missing, 1);
+  EXPECT_EQ(mia(zero, "Z", 1, 2000, 1, loud).missing, 2);
+  EXPECT_EQ(mia(std::vector<float>{1.0f}, "OK", 1, 2000, 1, quiet).missing, 0);
+
+  // Five gaps take two lines; more than 250 gaps and 1000 missing years are all listed.
+  std::vector<float> alternate(2400, 1.0f);
+  for (std::size_t k = 1; k < alternate.size(); k += 2) alternate[k] = -1.0f;
+  std::ostringstream many;
+  r = mia(alternate, "ALT", 1, 0, 0, many);
+  EXPECT_EQ(r.missing, 1200);
+  EXPECT_EQ(r.gaps, 1200);
+  const std::string report = many.str();
+  EXPECT_EQ(report.find("           1       ALT            missing values found:1200 in1200 gaps\n"
+                        "             /    1     1 /    3     3 /    5     5 /    7     7 /\n"),
+            0u);
+  EXPECT_NE(report.find(" 2397  2397 / 2399  2399 /\n       ---"), std::string::npos);
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1 + 300 + 1);
+}
+
+}  // namespace
+}  // namespace dendro
