@@ -1,0 +1,159 @@
+#include "pelliform/loader.h"
+
+#include <optional>
+#include <string>
+
+#include "pelliform/column_readers.h"
+#include "pelliform/dialogue.h"
+#include "pelliform/format_help.h"
+#include "pelliform/list_input.h"
+#include "series/layout.h"
+#include "series/records.h"
+#include "series/stop.h"
+#include "series/text.h"
+#include "series/tucson.h"
+
+namespace dendro {
+namespace {
+
+enum Format { help = 0, ring_widths = 1, indices = 2, single_column = 3, multiple_columns = 4 };
+
+constexpr char kContinue[] = "             Hit RETURN to Continue";
+
+void show_menu(Console& con) {
+  con.say("");
+  for (const char* line : {"__ Input Data Format Menu __", "_____________________________", "",
+                           "Raw ring-widths (Decade)  [1]", "Chronologies (Index)      [2]",
+                           "Single Column             [3]", "Multiple Columns          [4]",
+                           "Enter zer0 for HELP       [0]", "_____________________________"}) {
+    con.say(*line == '\0' ? std::string() : Layout("(t19,a)").write(line));
+  }
+  con.say("");
+}
+
+// A free-format integer answer: blank lines are passed over, as a free-format read waits
+// for the first item; nothing when the item is not an integer.
+std::optional<long long> free_integer(Console& con, const char* question) {
+  con.prompt(prompt_line50(question));
+  for (;;) {
+    const std::vector<std::string> items = list_items(con.read_line());
+    if (!items.empty()) return list_integer(items.front());
+  }
+}
+
+// The header-line count; an answer that is not a number is asked for again.
+long long header_lines(Console& con) {
+  for (;;) {
+    con.say("Enter number of file header lines to skip");
+    con.say("before reading data or columns. If none then");
+    if (std::optional<long long> n = free_integer(con, "enter a zer[0] for none")) return *n;
+  }
+}
+
+LoadStatus fatal_read(Console& con) {
+  con.say("");
+  con.say("WARNING: Fatal error reading data from input file.");
+  con.say("         Suggest checking file format and/or file type");
+  con.say("         Unix/Dos/Mac?");
+  con.pause(" Hit Return to Continue");
+  return LoadStatus::failed;
+}
+
+// Reads every series of a tucson ring-width (mr) or index (ir) file.
+LoadStatus read_tucson(RecordStream& in, TucsonMode mode, Console& con, SeriesSet& set) {
+  TucsonFile file;
+  // Each pass reads one series or the end of the file.
+  for (;;) {
+    SeriesRead s = trrw_read(in, mode, file, con, nullptr, kMaxYears);
+    for (int h = 0; h < 3; ++h) {
+      set.title[static_cast<std::size_t>(h)] =
+          field(file.header_lines[static_cast<std::size_t>(h)], kTitleLength);
+    }
+    if (mode == TucsonMode::mr) mark_missing_titles(set);
+    if (s.n == kEndOfData) break;
+    if (s.n <= 0 && mode == TucsonMode::mr) return fatal_read(con);
+    if (s.n > kMaxYears) {
+      too_long(con, s.id, s.n);
+      return LoadStatus::failed;
+    }
+    if (set.count() == kMaxSeriesPelliform) {
+      too_many_series(con);
+      return LoadStatus::failed;
+    }
+    s.values.resize(static_cast<std::size_t>(s.n));
+    set.add(s.id, s.first_year, std::move(s.values));
+  }
+  set.summary = set.span_of_series();
+  return LoadStatus::loaded;
+}
+
+// Reads the data in the chosen format; a reader's failure has shown its message.
+LoadStatus read_format(int choice, RecordStream& in, Console& con, SeriesSet& set) {
+  try {
+    if (choice == ring_widths || choice == indices) {
+      return read_tucson(in, choice == ring_widths ? TucsonMode::mr : TucsonMode::ir, con, set);
+    }
+  } catch (const Stop& stop) {
+    // The tucson reader stops on records it cannot place; here that is a failed load, and
+    // the user may choose another file. The end of the console input still ends the run.
+    if (stop.status == kEndOfInputStatus) throw;
+    if (!stop.shown) con.say(stop.what());
+    return LoadStatus::failed;
+  }
+  const bool ok = choice == single_column ? rd1col(in, con, set) : rdmcol(in, con, set);
+  if (ok) return LoadStatus::loaded;
+  con.say("");
+  con.say("Input data not read in successfully");
+  con.pause(kContinue);
+  return LoadStatus::failed;
+}
+
+}  // namespace
+
+void mark_missing_titles(SeriesSet& set) {
+  const char* missing[] = {"1st itrdb line missing", "2nd itrdb line missing",
+                           "3rd itrdb line missing"};
+  for (std::size_t h = 0; h < 3; ++h) {
+    std::string& line = set.title[h];
+    line = field(line, kTitleLength);
+    if (line.substr(0, 6) != "      ") continue;
+    line.replace(0, 22, missing[h]);
+    line.replace(58, 22, missing[h]);
+  }
+}
+
+LoadStatus loaddat(Console& con, Units& units, int unit, SeriesSet& set) {
+  // Each pass of the menu reads an answer, so the end of the input ends the loop.
+  for (;;) {
+    set.clear();
+    show_menu(con);
+    const std::optional<long long> choice =
+        free_integer(con, "Enter a value between [0-4] or [Q]uit");
+    if (!choice) return LoadStatus::failed;
+    RecordStream in(units.in(unit));
+    if (*choice > indices) {
+      const long long skip = header_lines(con);
+      for (long long k = 0; k < skip && in.next(); ++k) {
+      }
+    }
+    if (*choice == help) {
+      dathlp(con, units, unit);
+      continue;
+    }
+    if (*choice < help || *choice > multiple_columns) {
+      con.pause(kContinue);
+      // The file starts again from its first record, so that records skipped for a
+      // refused choice are not lost to the next one.
+      units.rewind(unit);
+      continue;
+    }
+    const LoadStatus status = read_format(static_cast<int>(*choice), in, con, set);
+    if (status == LoadStatus::failed) return status;
+    if (!within_limits(set, con)) return LoadStatus::failed;
+    con.say("");
+    con.say("Input data read successfully");
+    return LoadStatus::loaded;
+  }
+}
+
+}  // namespace dendro
