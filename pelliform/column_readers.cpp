@@ -270,7 +270,7 @@ bool rd1col(RecordStream& in, Console& con, SeriesSet& set) {
       if (start == SeriesStart::yes) break;
       if (start == SeriesStart::unclear)
         return rd1col_error(con, unclear_start(entries, k), id, number);
-      const auto kept = static_cast<float>(*v);
+      const float kept = *list_single(e.item.text);
       if (!is_measurement(kept)) {
         return rd1col_error(con,
                             "Rd1col: " + not_a_measurement(item_place(e.line, e.item),
@@ -363,7 +363,7 @@ bool rdmcol(RecordStream& in, Console& con, SeriesSet& set) {
       const std::optional<double> v = list_real(text);
       const std::string place = item_place(row.line, row.items[column]);
       if (!v) return rdmcol_error(con, kBadValue, place);
-      const auto kept = static_cast<float>(*v);
+      const float kept = *list_single(text);
       if (!is_measurement(kept)) {
         return rdmcol_error(con, not_a_measurement(place, decimal_text(text), kept));
       }

@@ -48,7 +48,11 @@ std::string item_place(int line, const ListItem& item) {
   return "line " + std::to_string(line) + ", " + columns + " \"" + item.text + "\"";
 }
 
-std::optional<double> list_real(std::string_view item) {
+namespace {
+
+// The item as text that strtod and strtof read whole (D and Q exponents as E), or nothing
+// when it is no real number.
+std::optional<std::string> real_text(std::string_view item) {
   std::size_t k = 0;
   if (k < item.size() && (item[k] == '+' || item[k] == '-')) ++k;
   std::size_t mantissa = digits_at(item, k);
@@ -66,7 +70,21 @@ std::optional<double> list_real(std::string_view item) {
   if (k != item.size()) return std::nullopt;
   std::string text(item);
   if (mantissa_end < text.size()) text[mantissa_end] = 'e';  // D and Q exponents read as E
-  return std::strtod(text.c_str(), nullptr);
+  return text;
+}
+
+}  // namespace
+
+std::optional<double> list_real(std::string_view item) {
+  const std::optional<std::string> text = real_text(item);
+  if (!text) return std::nullopt;
+  return std::strtod(text->c_str(), nullptr);
+}
+
+std::optional<float> list_single(std::string_view item) {
+  const std::optional<std::string> text = real_text(item);
+  if (!text) return std::nullopt;
+  return std::strtof(text->c_str(), nullptr);
 }
 
 std::optional<long long> list_integer(std::string_view item) {

@@ -27,6 +27,9 @@ std::string item_place(int line, const ListItem& item);
 // The item read as a real number: optional sign, digits with at most one decimal point
 // (at least one digit), optional exponent introduced by E, D or Q. Nothing otherwise.
 std::optional<double> list_real(std::string_view item);
+// The same number rounded once to single precision: the float nearest its decimal value
+// (not the double rounded again).
+std::optional<float> list_single(std::string_view item);
 
 // The item read as an integer: optional sign and digits only.
 std::optional<long long> list_integer(std::string_view item);

@@ -20,7 +20,6 @@ namespace {
 constexpr int kMaxCompactTitles = 3;
 constexpr int kMaxMibErrors = 5;
 constexpr int kLongestId = 40;
-constexpr float kMibUnit = 0.01f;
 
 std::string trimmed(std::string_view s) { return std::string(trim_right(s)); }
 
@@ -191,7 +190,7 @@ ValuesRead read_values(RecordStream& in, std::string_view layout, int count, Ser
                   announced;
         return r;
       }
-      const double value = static_cast<double>(f.real_single) * scale;
+      const double value = f.real * scale;
       r.refused =
           refusal("line " + line + ", " +
                       describe_field(r.last_record, f.column, static_cast<int>(f.text.size())),
@@ -200,7 +199,7 @@ ValuesRead read_values(RecordStream& in, std::string_view layout, int count, Ser
         r.where = r.refused;
         return r;
       }
-      r.values.push_back(static_cast<float>(value));
+      r.values.push_back(decimal_value(f.number, exponent).value_or(static_cast<float>(value)));
     }
     r.last_record.clear();
   } catch (const ReadError& e) {

@@ -69,6 +69,28 @@ bool is_measurement(double value) { return std::fabs(value) < kLargestMeasuremen
 
 bool is_ring_width(double mm) { return mm < kWidestRing; }
 
+float decimal_value(long long count, int places) {
+  double unit = 1.0;
+  for (int k = 0; k < places; ++k) unit *= 10.0;
+  return static_cast<float>(static_cast<double>(count) / unit);
+}
+
+std::optional<float> decimal_value(std::string_view number, int exponent) {
+  const auto letter = number.find_first_of("eEdDqQ");  // an exponent of its own
+  if (letter != std::string_view::npos) {
+    char* end = nullptr;
+    const std::string own(number.substr(letter + 1));
+    exponent += static_cast<int>(std::clamp(std::strtol(own.c_str(), &end, 10), -9999L, 9999L));
+    if (own.empty() || end != own.c_str() + own.size()) return std::nullopt;
+    number = number.substr(0, letter);
+  }
+  const std::string text = std::string(number) + "e" + std::to_string(exponent);
+  char* end = nullptr;
+  const float value = std::strtof(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) return std::nullopt;
+  return value;
+}
+
 bool reads_as_numbers(std::string_view text) {
   int digits = 0, others = 0;
   for (char c : text) {

@@ -51,6 +51,17 @@ inline constexpr double kLargestMeasurement = 1.0e6;
 // False for a value no measurement can have: a million units or more, or not a number.
 bool is_measurement(double value);
 
+// The float nearest count x 10^-places: a number written as a whole count of units such as
+// hundredths (places 2) or thousandths (3) of a millimetre. The quotient is taken in double;
+// for places up to 8 no float midpoint lies within half a double's step of it, so rounding
+// it to single gives the float nearest the decimal value, and one width gives one float
+// whichever unit wrote it.
+float decimal_value(long long count, int places);
+
+// The float nearest the decimal `number` (as a Field holds it: "12.34", "-5", "1.5E3") times
+// 10^exponent, rounded once; nothing when it does not read as a number.
+std::optional<float> decimal_value(std::string_view number, int exponent);
+
 // The widest ring the readers take, in millimetres. No tree grows a ring of a metre: a
 // wider value comes from a file read in the wrong units.
 inline constexpr double kWidestRing = 1000.0;

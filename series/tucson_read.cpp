@@ -18,11 +18,11 @@ namespace dendro {
 namespace {
 
 constexpr int kMaxTitleRecords = 25;
-constexpr std::size_t kTitlesShown = 5;  // title records that a message lists
-constexpr float kRingUnit = 0.01f;       // ring widths are read in hundredths of a millimetre
-constexpr int kRingShift = -2;           // the decimal shift of that unit, for the messages
-constexpr float kFineFactor = 0.1f;      // a series ended by -9999 was in thousandths
-constexpr float kIndexUnit = 0.001f;     // index values are stored times 1000
+constexpr std::size_t kTitlesShown = 5;   // title records that a message lists
+constexpr int kRingPlaces = 2;            // ring widths are read in hundredths of a millimetre,
+constexpr int kFinePlaces = 3;            // or in thousandths in a series ended by -9999
+constexpr int kRingShift = -kRingPlaces;  // the decimal shift of hundredths, for the messages
+constexpr int kIndexPlaces = 3;           // index values are stored times 1000
 constexpr long long kCountCap = 1000000000;
 
 // The read layouts of one mode, by the width of the id field in front of the year.
@@ -335,14 +335,18 @@ void keep_title(int count, std::string_view record, TucsonFile& file, SeriesRead
   if (count <= 3) file.header_lines[at(count)] = field(r80, 85);
 }
 
-// Collects the values of one series, keeping at most max_years of them.
+// Collects the values of one series, keeping at most max_years of them. Ring widths are
+// kept as the whole numbers read until the end marker tells their units, then each becomes
+// the float nearest its decimal value: the same width gives the same float in either unit.
 class SeriesBuilder {
  public:
   SeriesBuilder(SeriesRead& s, int max_years) : s_(s), max_(max_years) {}
-  void add(float value, int depth) {
+  // `count`: a ring width as the whole number read, in units not yet known.
+  void add(float value, int depth, long long count = 0) {
     if (s_.n < max_) {
       s_.values.push_back(value);
       s_.depth.push_back(depth);
+      counts_.push_back(count);
     }
     ++s_.n;
   }
@@ -358,17 +362,23 @@ class SeriesBuilder {
       add(kMissing, 0);
     }
   }
-  // Applies the units of the end marker; the missing years stay missing.
-  void scale(float factor) {
-    for (float& v : s_.values) v *= factor;
+  // Applies the units of the end marker, 10^-places mm; the missing years stay missing.
+  void set_places(int places) {
+    for (std::size_t k = 0; k < counts_.size(); ++k) {
+      s_.values[k] = decimal_value(counts_[k], places);
+    }
     for (int k : missing_) s_.values[static_cast<std::size_t>(k)] = kMissing;
   }
-  void restart() { missing_.clear(); }  // a new series begins
+  void restart() {  // a new series begins
+    missing_.clear();
+    counts_.clear();
+  }
 
  private:
   SeriesRead& s_;
   int max_;
   std::vector<int> missing_;
+  std::vector<long long> counts_;  // the whole numbers read, one per value kept
 };
 
 // Reads one series; the state of the call.
@@ -705,7 +715,7 @@ SeriesReader::Step SeriesReader::data(const std::string& record, const Parsed& p
              "");
     }
     if (rings_ && v == kEndMarkerFine) {
-      values_.scale(kFineFactor);
+      values_.set_places(kFinePlaces);
       return end_of_series();
     }
     if (rings_ && v == kEndMarker) {
@@ -714,11 +724,10 @@ SeriesReader::Step SeriesReader::data(const std::string& record, const Parsed& p
     }
     if (!rings_ && v >= kIndexEmpty) return end_of_series();
     if (rings_) {
-      const float mm = static_cast<float>(v) * kRingUnit;
-      note_wide_ring(record, p, slot, line, mm);
-      values_.add(mm, 0);
+      note_wide_ring(record, p, slot, line, decimal_value(v, kRingPlaces));
+      values_.add(0.0f, 0, v);
     } else {
-      values_.add(static_cast<float>(v) * kIndexUnit, static_cast<int>(p.depth[at(slot)]));
+      values_.add(decimal_value(v, kIndexPlaces), static_cast<int>(p.depth[at(slot)]));
     }
   }
   return Step::next_record;
@@ -739,6 +748,7 @@ void SeriesReader::note_wide_ring(std::string_view record, const Parsed& p, int 
 // A 999 has ended the series in hundredths, where its values are the rings read.
 SeriesReader::Step SeriesReader::end_in_hundredths() {
   if (!wide_ring_.empty()) refuse(wide_ring_, "");
+  values_.set_places(kRingPlaces);
   return end_of_series();
 }
 

@@ -140,11 +140,11 @@ TEST(detrend1, simplex_fits_end_where_the_independent_walk_ends) {
       // near the least-squares fit, 4.884046 (R: y <- widths / 100; t <- seq_along(y);
       // nls(y ~ a*(t+c)*exp(b*(t+c)) + k, start = list(a=.0808, b=-.0211, c=57.7, k=.3)))
       {"rib3_17a.rwl", "rib3_17a", 8, 4.884061, 0.08080336, 1.0, 0.02110314, 0.2995091, 57.67303},
-      // TWM32a, option 7, whose end turns on the last bit of the start's scale (its rescaling
-      // sums in double): "12.92409 641 True 8.350086 -0.0172517 0.0005740784 1.449443
-      // -7.675418"
-      {"TWM_TMS.rwl", "TWM32a  ", 7, 12.92409, 8.350086, -0.0172517, 0.0005740784, -7.675418,
-       1.449443},
+      // TWM32a, option 7, whose end turns on the last bits of the start (its rescaling sums
+      // in double) and of the widths (each the float nearest its thousandths): "12.8927 629
+      // True 10.00274 -0.01231299 0.0004564691 0.9118553 -9.396274"
+      {"TWM_TMS.rwl", "TWM32a  ", 7, 12.8927, 10.00274, -0.01231299, 0.0004564691, -9.396274,
+       0.9118553},
   };
   for (const Case& k : cases) {
     const std::vector<float> values = ring_widths(k.file, k.id);

@@ -74,6 +74,40 @@ TEST(trrw_read, both_end_markers_give_millimetres) {
             std::string::npos);
 }
 
+TEST(trrw_read, one_width_gives_one_float_in_either_unit) {
+  // Every width from 0.00 to 29.99 mm, written in hundredths (999) and in thousandths
+  // (-9999): both read as the float nearest the decimal width, which the C library's
+  // correctly rounded strtof gives ("0.05" is 0.0500000007, where 5 x 0.01f is 0.049999997).
+  // 9.99 mm cannot be written in hundredths (999 ends the series): 10.00 mm stands for it.
+  auto hundredths = [](int h) { return h == 999 ? 1000 : h; };
+  std::string coarse, fine;
+  auto decade = [&](int year, int first, int scale, std::string& text) {
+    char buf[128];
+    int at = std::snprintf(buf, sizeof buf, "%-8s%4d", "UNIT1", year);
+    for (int k = 0; k < 10; ++k) {
+      at += std::snprintf(buf + at, sizeof buf - static_cast<std::size_t>(at), "%6d",
+                          hundredths(first + k) * scale);
+    }
+    text += std::string(buf) + "\n";
+  };
+  for (int h = 0; h < 3000; h += 10) {
+    decade(1000 + h, h, 1, coarse);
+    decade(1000 + h, h, 10, fine);
+  }
+  coarse += rw("UNIT1", 4000, {999});
+  fine += rw("UNIT1", 4000, {-9999});
+  const FileReading a = read_all(coarse, TucsonMode::mr);
+  const FileReading b = read_all(fine, TucsonMode::mr);
+  ASSERT_EQ(a.series.size(), 1u);
+  ASSERT_EQ(b.series.size(), 1u);
+  ASSERT_EQ(a.series[0].values.size(), 3000u);
+  for (int h = 0; h < 3000; ++h) {
+    const float nearest = std::strtof((std::to_string(hundredths(h)) + "e-2").c_str(), nullptr);
+    EXPECT_EQ(a.series[0].values[static_cast<std::size_t>(h)], nearest) << h;
+    EXPECT_EQ(b.series[0].values[static_cast<std::size_t>(h)], nearest) << h;
+  }
+}
+
 TEST(trrw_read, first_record_holds_the_rest_of_its_decade) {
   // 1905: five values (1905-1909); the next record starts at 1910.
   FileReading r =
