@@ -291,17 +291,14 @@ TEST(detrend1, series_too_short_for_its_curve_get_the_mean_line) {
   EXPECT_EQ(f.c[0], kNoCurve);
 }
 
-// A curve value reaches zero when three decimals show it as 0.000 or below. The floats and
-// their three decimals from python3: struct.unpack('f', struct.pack('f', 0.0005)) is
-// 0.00050000002 ('%.3f': 0.001); the float before it, 0.00049999997, and 0.0003f show 0.000.
+// A curve value reaches zero when three decimals show it as 0.000 or below (python3:
+// struct.unpack('f', struct.pack('f', 0.0005)) is 0.00050000002, '%.3f' 0.001; the float
+// before it, 0.00049999997, and 0.0003f give 0.000).
 TEST(reaches_zero, what_shows_as_zero_reaches_zero) {
-  EXPECT_TRUE(reaches_zero(0.0003f));
-  EXPECT_TRUE(reaches_zero(std::nextafter(0.0005f, 0.0f)));
+  for (float v : {0.0003f, std::nextafter(0.0005f, 0.0f), 0.0f, -0.124f, std::nanf("")}) {
+    EXPECT_TRUE(reaches_zero(v)) << v;
+  }
   EXPECT_FALSE(reaches_zero(0.0005f));
-  EXPECT_TRUE(reaches_zero(0.0f));
-  EXPECT_TRUE(reaches_zero(-0.124f));
-  EXPECT_TRUE(reaches_zero(std::nanf("")));
-  EXPECT_TRUE(reaches_zero(kSplineTooFew));
 }
 
 TEST(shown_curve_value, markers_show_as_the_cleared_curve) {

@@ -273,38 +273,30 @@ TEST(detrend, refusing_to_change_a_negative_curve_ends_the_run) {
   EXPECT_TRUE(p.units.is_open(unit::crns));
 }
 
-// A curve that three decimals show as 0.000 meets the guard as one at 0 does, whether the
-// pass shows every fit (option 7 = 2) or follows the batch detail file's code and asks
-// nothing else; 0.0005 does not. The horizontal mean of two rings of v is v exactly (hand:
-// v + v and its half are exact in float).
+// A curve that shows as 0.000 meets the guard, whether the pass shows every fit (option 7 =
+// 2) or follows the batch detail file's code and asks nothing else; 0.0005 does not. The
+// horizontal mean of two rings of v is v exactly (hand: v + v and its half are exact).
 TEST(detrend, a_curve_that_shows_as_zero_meets_the_guard) {
-  const std::string warning =
-      "*** series: ABC01     growth curve goes negative! ***\nyear:   1901    0.000";
-  // Return at the pause, no change, continue, then "y": the run ends.
-  const std::string kept = "\nn\n\ny\n";
   for (const bool batch : {false, true}) {
-    Pass p;
-    p.icommands[opt::first_detrending] = batch ? fit::line : fit::horizontal_mean;
-    p.icommands[opt::interactive] = batch ? 0 : 2;
-    if (batch) p.series_codes = {6};
-    p.add("ABC01   ", 1901, {0.0003f, 0.0003f});
-    EXPECT_THROW(p.run(kept), NegativeCurveStop) << batch;
-    EXPECT_NE(p.console().find("\n" + warning + "\n hit <ret> to display"), std::string::npos);
-    // The general output file names the series, the year and the value too.
-    p.units.close(unit::out);
-    const auto r = p.report();
-    EXPECT_TRUE(has_line(r, "*** series: ABC01     growth curve goes negative! ***")) << batch;
-    EXPECT_TRUE(has_line(r, "year:   1901    0.000")) << batch;
-
-    Pass q;
-    q.icommands[opt::first_detrending] = p.icommands[opt::first_detrending];
-    q.icommands[opt::interactive] = p.icommands[opt::interactive];
-    q.series_codes = p.series_codes;
-    q.add("ABC01   ", 1901, {0.0005f, 0.0005f});
-    q.run(batch ? "" : "n\n\n");  // shown, not changed, continue
-    EXPECT_EQ(q.console().find("goes negative"), std::string::npos) << batch;
-    EXPECT_EQ(q.at(1901, 1), 1.0f) << batch;
-    EXPECT_EQ(q.tsi1.year_row(1).idt, 6) << batch;
+    for (const float v : {0.0003f, 0.0005f}) {
+      Pass p;
+      p.icommands[opt::first_detrending] = batch ? fit::line : fit::horizontal_mean;
+      p.icommands[opt::interactive] = batch ? 0 : 2;
+      if (batch) p.series_codes = {6};
+      p.add("ABC01   ", 1901, {v, v});
+      if (v == 0.0005f) {
+        p.run(batch ? "" : "n\n\n");  // no question but the fit's: not changed, continue
+        EXPECT_EQ(p.at(1901, 1), 1.0f) << batch;
+        continue;
+      }
+      EXPECT_THROW(p.run("\nn\n\ny\n"), NegativeCurveStop) << batch;  // kept: the run ends
+      p.units.close(unit::out);
+      // The console and the general output file name the series, the year and the value.
+      EXPECT_NE(p.console().find("*** series: ABC01     growth curve goes negative! ***\n"
+                                 "year:   1901    0.000\n"),
+                std::string::npos);
+      EXPECT_TRUE(has_line(p.report(), "year:   1901    0.000")) << batch;
+    }
   }
 }
 

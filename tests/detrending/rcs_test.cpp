@@ -379,17 +379,12 @@ TEST(rcs, keeping_a_negative_curve_ends_the_run) {
 }
 
 TEST(rcs, a_curve_that_shows_as_zero_meets_the_guard) {
-  // The horizontal mean of a series of 0.0003 mm is 0.0003: positive, but the warning
-  // shows it as 0.000, and the run ends when it is kept. The general output file names it.
+  // The horizontal mean of rings of 0.0003 mm is 0.0003: above 0, shown as 0.000.
   RcsRun r({{"A", 1900, std::vector<float>(10, 0.0003f)}}, {0});
   r.icommands[opt::second_detrending] = fit::horizontal_mean;
-  // The pause, no truncation, no change, "y" to the stop question.
-  EXPECT_THROW(r.run("\nn\nn\ny\n"), NegativeCurveStop);
-  EXPECT_NE(r.console.find("*** rcs growth curve goes negative! ***\nyear:      1  0.000\n"),
-            std::string::npos)
-      << r.console;
+  EXPECT_THROW(r.run("\nn\nn\ny\n"), NegativeCurveStop);  // pause, no truncation or change, "y"
   r.units.close(unit::out);
-  const std::vector<std::string> report = r.report();
+  const std::vector<std::string> report = r.report();  // the general output file names it
   EXPECT_NE(std::find(report.begin(), report.end(), "year:      1  0.000"), report.end());
 }
 

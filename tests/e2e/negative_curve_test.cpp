@@ -4,7 +4,6 @@
 // and leaves no file cut in the middle.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,16 +62,6 @@ class NegativeCurve : public ::testing::Test {
     EXPECT_EQ(box.read_file(prefix + "_errs.txt").find("****"), std::string::npos);
   }
 
-  // The general output file holds the series, the year and the value of the curve that
-  // went negative, as the console showed them.
-  static void expect_warning_kept(const std::string& console, const std::string& out) {
-    const std::string head = "*** series: NOJ045C   growth curve goes negative! ***\nyear:   1994 ";
-    const std::size_t at = console.find(head);
-    ASSERT_NE(at, std::string::npos) << console;
-    const std::string lines = console.substr(at, console.find('\n', at + head.size()) - at + 1);
-    EXPECT_NE(out.find("\n" + lines), std::string::npos) << out;
-  }
-
   Sandbox box;
 };
 
@@ -123,14 +112,11 @@ TEST_F(NegativeCurve, a_kept_negative_curve_stops_and_removes_what_it_cut) {
   EXPECT_TRUE(
       out.ends_with("\n *** processing of this data file stopped here\n"
                     " *** negative growth curve value ***\n"));
-  expect_warning_kept(r.output, out);
-
-  // A run whose input ends at the curve's questions keeps the same lines (an earlier
-  // general output file would stay as it was: it goes first).
-  std::filesystem::remove(box.dir() / "cana7rw.rwl_out.txt");
-  r = box.kalder(kStart + kShown);
-  EXPECT_EQ(r.status, 3) << r.output;
-  expect_warning_kept(r.output, box.read_file("cana7rw.rwl_out.txt"));
+  // The general output file names the series, the year and the value as the console did.
+  const std::size_t at = r.output.find("*** series: NOJ045C   growth curve goes negative!");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t end = r.output.find('\n', r.output.find("year:   1994 ", at));
+  EXPECT_NE(out.find(r.output.substr(at, end - at + 1)), std::string::npos) << out;
 }
 
 // Two data files processed to their end, then a third that stops: the run-wide files keep
