@@ -28,6 +28,16 @@ inline constexpr bool no_curve_marker(float v) { return v == kSplineTooFew || v 
 // made no curve is shown as the cleared curve's 0, not as a value.
 inline constexpr float shown_curve_value(float v) { return no_curve_marker(v) ? 0.0f : v; }
 
+// The smallest curve value that makes an index. The negative-curve warnings show a curve
+// value with three decimals: one they would show as 0.000 (under 0.0005) is no curve to
+// divide by, as a ring of 1 mm over it gives an index above 2,000. The float 0.0005f is the
+// smallest float at or above 0.0005, so every float below it shows as 0.000 or less.
+inline constexpr float kLeastCurveValue = 0.0005f;
+
+// True when curve value v reaches zero as the warnings show it: under 0.0005, or not a
+// number. Every guard against a curve that goes negative asks this, not "v <= 0".
+inline constexpr bool reaches_zero(float v) { return !(v >= kLeastCurveValue); }
+
 // Largest series the simplex fits accept (options 3, 7 and 8).
 inline constexpr int kSimplexMaxValues = 2500;
 

@@ -273,12 +273,16 @@ void DetrendPass::guard(Current& s) {
   s.negative = false;
   for (int p = 1; p <= s.n; ++p) {
     const float v = curve_[at(p)];
-    // A curve value of 0 or below (or not a number) makes no index.
-    if (v > 0) continue;
-    con_.say(Layout("(/'*** series: ',a8,'  growth curve goes ','negative! ***'/'year: ',i6,1x,"
-                    "f8.3+)")
-                 .write(field(tsi1_.ids[at(s.i)], 8), s.fy + p - 1,
-                        finite_or(shown_curve_value(v), 0.0)));
+    if (!reaches_zero(v)) continue;
+    const std::string warning =
+        Layout("('*** series: ',a8,'  growth curve goes ','negative! ***'/'year: ',i6,1x,f8.3+)")
+            .write(field(tsi1_.ids[at(s.i)], 8), s.fy + p - 1,
+                   finite_or(shown_curve_value(v), 0.0));
+    con_.say("");
+    con_.say(warning);
+    // The general output file keeps it too: a run that ends here names the series there.
+    units_.write(unit::out, "");
+    units_.write(unit::out, warning);
     continued_ = true;
     s.unresolved = true;
     s.negative = true;

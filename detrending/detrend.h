@@ -1,5 +1,5 @@
 // One detrending pass over every series of the store: fit a growth curve to each series
-// by the pass's curve-fit option, guard against curves that reach 0, report the fits, let
+// by the pass's curve-fit option, guard against curves that reach zero, report the fits, let
 // the user look at them and change the option, replace the series by their indices, keep
 // the curves (curve file, summary plot) and print the statistics tables of the indices.
 #pragma once

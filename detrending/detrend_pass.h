@@ -77,7 +77,7 @@ class DetrendPass {
     int asked = 0;            // the option code asked for in the current fit
     int fitted = 0;           // the code of the curve the current fit made
     int parameter = 0;        // alpha or window of the current fit
-    bool negative = false;    // the current curve has a value <= 0
+    bool negative = false;    // the current curve reaches zero (reaches_zero)
     bool unresolved = false;  // a negative curve has not been replaced by a good one
     bool refit = false;       // the current fit follows an interactive change
     bool too_short = false;   // the current fit is the mean of a series too short for its curve

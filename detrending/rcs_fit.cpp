@@ -121,13 +121,18 @@ void RegionalCurve::fit() {
   parameter_ = f.parameter;
 }
 
-// A curve value of 0 or below (or not a number) at any age would make no index there.
+// A curve value that reaches zero at any age would make no index there.
 void RegionalCurve::guard() {
   for (int r = 1; r <= length_; ++r) {
     const float v = v_.curve[at(r)];
-    if (v > 0.0f) continue;
-    io_.con.say(Layout("('*** rcs growth curve goes negative! ','***'/'year: ',i6,f7.3+)")
-                    .write(r + alignment_.smallest_offset, finite_or(shown_curve_value(v), 0.0)));
+    if (!reaches_zero(v)) continue;
+    const std::string warning =
+        Layout("('*** rcs growth curve goes negative! ','***'/'year: ',i6,f7.3+)")
+            .write(r + alignment_.smallest_offset, finite_or(shown_curve_value(v), 0.0));
+    io_.con.say(warning);
+    // The general output file keeps it too: a run that ends here names the age there.
+    io_.units.write(unit::out, "");
+    io_.units.write(unit::out, warning);
     negative_ = true;
     io_.con.pause(" hit <ret> to display the dirty dog!");
     return;

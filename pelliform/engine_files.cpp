@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pelliform/curve_fits.h"
@@ -173,6 +174,23 @@ void convergence_plots(EngineRun& run) {
              " Iteration:   0", last});
 }
 
+// The series whose curves the floor raised, in the first pass and in the iteration whose
+// results stand, each with the largest index that gave.
+void say_floored_curves(EngineRun& run) {
+  const std::string last =
+      Layout("(a,i0,a)").write("iteration ", run.a.iteration, " (the signal-free chronology)");
+  for (const auto& [floored, stage] :
+       {std::pair{&run.s.first_floored, std::string("the first pass (the standard chronology)")},
+        std::pair{&run.s.final_floored, last}}) {
+    for (const std::string& line : floored_lines(*floored, run.a.ids, stage, false)) {
+      run.con().say(line);
+    }
+    for (const std::string& line : floored_lines(*floored, run.a.ids, stage, true)) {
+      run.report(line);
+    }
+  }
+}
+
 }  // namespace
 
 void finish_run(EngineRun& run) {
@@ -185,6 +203,7 @@ void finish_run(EngineRun& run) {
     }
   }
   run.s.left_out_notes.clear();
+  say_floored_curves(run);
   // The final signal-free chronology from the last iteration's indices; after a rise with
   // no restart left the kept iteration's chronology and spread stand instead.
   YearlyMean final_mean =

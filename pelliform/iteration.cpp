@@ -9,6 +9,7 @@
 #include "detrending/age_spline.h"
 #include "detrending/indices.h"
 #include "pelliform/curve_fits.h"
+#include "pelliform/curve_floor.h"
 #include "pelliform/engine_plots.h"
 #include "pelliform/engine_run.h"
 #include "pelliform/regional_curve.h"
@@ -174,6 +175,7 @@ void swap_kept(EngineRun& run) {
   std::swap(run.s.final_measurements, k.final_measurements);
   std::swap(run.s.final_curves, k.final_curves);
   std::swap(run.s.final_indices, k.final_indices);
+  std::swap(run.s.final_floored, k.final_floored);
 }
 
 // Sizes the final-iteration matrices and their kept twins; the spread and depth start as
@@ -195,6 +197,8 @@ void start_kept(EngineRun& run) {
     stop_if_interrupted();
     m->reshape(a.measurements.rows, run.nseries);
   }
+  s.final_floored.assign(count(run.nseries), {});
+  k.final_floored.assign(count(run.nseries), {});
   const auto spread = a.standard.column(2);
   k.spread.assign(spread.begin(), spread.end());
   k.depth = a.sample_depth;
@@ -287,7 +291,7 @@ void curve_fit_series(EngineRun& run, int c, int j, Console& con) {
     int refit = code;
     curvefits(sf, fitted, refit, a.curve_fit_parameter, con);
   }
-  for (float& v : fitted) v = std::max(v, a.curve_floor[at(j)]);
+  const std::vector<std::size_t> raised = raise_to_floor(fitted, a.curve_floor[at(j)]);
   const std::vector<float> y = measurements_of(run, j);
   const std::vector<float> indices = indices_of(run, y, fitted);
   // The spread rescale: a restart call with ratios restores the first call's spread.
@@ -298,6 +302,9 @@ void curve_fit_series(EngineRun& run, int c, int j, Console& con) {
     const float g = run.s.first_pass_spread[at(j)];
     for (float& v : rescaled) v = (v - e.mean) / e.sd * g + e.mean;
   }
+  // The indices the final chronology and the indices file take.
+  run.s.final_floored[at(j)] =
+      floored_curve(raised, rescaled, a.curve_floor[at(j)], run.span(j).first);
   place(run, j, sf, fitted, indices, rescaled);
 }
 

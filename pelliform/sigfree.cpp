@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "detrending/curve_fit.h"
 #include "detrending/indices.h"
 #include "pelliform/curve_fits.h"
+#include "pelliform/curve_floor.h"
 #include "pelliform/dialogue.h"
 #include "pelliform/engine_plots.h"
 #include "pelliform/engine_run.h"
@@ -102,6 +104,7 @@ void size_tables(EngineRun& run) {
     m->reshape(a.measurements.rows, run.nseries);
   }
   s.first_pass_mean.assign(count(run.nseries), 0.0f);
+  s.first_floored.assign(count(run.nseries), {});
   if (run.first_call || s.first_pass_spread.size() != count(run.nseries)) {
     s.first_pass_spread.assign(count(run.nseries), 0.0f);
   }
@@ -154,11 +157,12 @@ int ask_truncation(EngineRun& run) {
   }
 }
 
-// True when the fitted curve reaches 0 or below after the first fitted age.
+// True when the fitted curve reaches zero (as kalder's guards take it) after the first
+// fitted age.
 bool goes_negative(const sf::RegionalCurve& r) {
   for (int age = r.min_offset + 2; age <= r.ages; ++age) {
     const float v = r.frc[at(age)];
-    if (v <= 0.0f && v != kEmptyCell) return true;
+    if (reaches_zero(v) && v != kEmptyCell) return true;
   }
   return false;
 }
@@ -215,12 +219,13 @@ SeriesRecords first_pass_series(EngineRun& run, const sf::RegionalCurve& curve, 
 
   // The raw-data average has no curve: 1.0 leaves every measurement as its own index.
   std::vector<float> fitted(count(length), 1.0f);
+  std::vector<std::size_t> raised;  // the rings whose curve the floor raised
   if (run.rcs) {
     for (int k = 1; k <= length; ++k) fitted[at(k)] = curve.frc[at(run.pith(j) + k)];
   } else {
     int option = a.curve_fit_option;
     curvefits(y, fitted, option, a.curve_fit_parameter, con);
-    for (float& v : fitted) v = std::max(v, a.curve_floor[at(j)]);
+    raised = raise_to_floor(fitted, a.curve_floor[at(j)]);
   }
   std::vector<float> indices = y;
   if (a.curve_fit_option != pfit::raw_average) {
@@ -230,6 +235,7 @@ SeriesRecords first_pass_series(EngineRun& run, const sf::RegionalCurve& curve, 
       for (float& v : indices) v = std::max(v, 0.0f);
     }
   }
+  s.first_floored[at(j)] = floored_curve(raised, indices, a.curve_floor[at(j)], run.span(j).first);
   for (int k = 1; k <= length; ++k) {
     s.first_measurements.at(k, j) = y[at(k)] - c;
     s.first_curves.at(k, j) = fitted[at(k)] - c;

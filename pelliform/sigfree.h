@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pelliform/curve_floor.h"
 #include "pelliform/engine_args.h"
 #include "series/parallel.h"
 
@@ -46,6 +47,7 @@ struct KeptIteration {
   EngineMatrix final_measurements, final_curves, final_indices;  // by ring position
   std::vector<float> spread;
   std::vector<int> depth;
+  std::vector<FlooredCurve> final_floored;  // per series: the curve floor's work
 };
 
 // The engine's own tables, kept from one call to the next: a restart call reuses what the
@@ -58,6 +60,8 @@ struct SigfreeState {
   EngineMatrix first_measurements, first_curves, first_indices;
   EngineMatrix final_measurements, final_curves, final_indices;
   EngineMatrix final_index_matrix;  // by chronology year: the indices of the last iteration
+  // Per series: what the curve floor raised in the first pass and in the last iteration.
+  std::vector<FlooredCurve> first_floored, final_floored;
 
   std::vector<float> first_pass_mean;    // per series: measurement mean of the first pass
   std::vector<float> first_pass_spread;  // per series: index spread of a run's first call

@@ -291,6 +291,16 @@ TEST(detrend1, series_too_short_for_its_curve_get_the_mean_line) {
   EXPECT_EQ(f.c[0], kNoCurve);
 }
 
+// A curve value reaches zero when three decimals show it as 0.000 or below (python3:
+// struct.unpack('f', struct.pack('f', 0.0005)) is 0.00050000002, '%.3f' 0.001; the float
+// before it, 0.00049999997, and 0.0003f give 0.000).
+TEST(reaches_zero, what_shows_as_zero_reaches_zero) {
+  for (float v : {0.0003f, std::nextafter(0.0005f, 0.0f), 0.0f, -0.124f, std::nanf("")}) {
+    EXPECT_TRUE(reaches_zero(v)) << v;
+  }
+  EXPECT_FALSE(reaches_zero(0.0005f));
+}
+
 TEST(shown_curve_value, markers_show_as_the_cleared_curve) {
   EXPECT_EQ(shown_curve_value(kSplineTooFew), 0.0f);
   EXPECT_EQ(shown_curve_value(kNoCurve), 0.0f);

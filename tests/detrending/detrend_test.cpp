@@ -273,6 +273,33 @@ TEST(detrend, refusing_to_change_a_negative_curve_ends_the_run) {
   EXPECT_TRUE(p.units.is_open(unit::crns));
 }
 
+// A curve that shows as 0.000 meets the guard, whether the pass shows every fit (option 7 =
+// 2) or follows the batch detail file's code and asks nothing else; 0.0005 does not. The
+// horizontal mean of two rings of v is v exactly (hand: v + v and its half are exact).
+TEST(detrend, a_curve_that_shows_as_zero_meets_the_guard) {
+  for (const bool batch : {false, true}) {
+    for (const float v : {0.0003f, 0.0005f}) {
+      Pass p;
+      p.icommands[opt::first_detrending] = batch ? fit::line : fit::horizontal_mean;
+      p.icommands[opt::interactive] = batch ? 0 : 2;
+      if (batch) p.series_codes = {6};
+      p.add("ABC01   ", 1901, {v, v});
+      if (v == 0.0005f) {
+        p.run(batch ? "" : "n\n\n");  // no question but the fit's: not changed, continue
+        EXPECT_EQ(p.at(1901, 1), 1.0f) << batch;
+        continue;
+      }
+      EXPECT_THROW(p.run("\nn\n\ny\n"), NegativeCurveStop) << batch;  // kept: the run ends
+      p.units.close(unit::out);
+      // The console and the general output file name the series, the year and the value.
+      EXPECT_NE(p.console().find("*** series: ABC01     growth curve goes negative! ***\n"
+                                 "year:   1901    0.000\n"),
+                std::string::npos);
+      EXPECT_TRUE(has_line(p.report(), "year:   1901    0.000")) << batch;
+    }
+  }
+}
+
 TEST(detrend, negative_curve_help_and_blank_stop_answers_ask_again) {
   Pass p;
   p.icommands[opt::first_detrending] = fit::line;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -375,6 +376,16 @@ TEST(rcs, keeping_a_negative_curve_ends_the_run) {
   // The files are the run driver's to settle: still open.
   EXPECT_TRUE(r.units.is_open(unit::crns));
   EXPECT_TRUE(r.units.is_open(unit::crns_rcs));
+}
+
+TEST(rcs, a_curve_that_shows_as_zero_meets_the_guard) {
+  // The horizontal mean of rings of 0.0003 mm is 0.0003: above 0, shown as 0.000.
+  RcsRun r({{"A", 1900, std::vector<float>(10, 0.0003f)}}, {0});
+  r.icommands[opt::second_detrending] = fit::horizontal_mean;
+  EXPECT_THROW(r.run("\nn\nn\ny\n"), NegativeCurveStop);  // pause, no truncation or change, "y"
+  r.units.close(unit::out);
+  const std::vector<std::string> report = r.report();  // the general output file names it
+  EXPECT_NE(std::find(report.begin(), report.end(), "year:      1  0.000"), report.end());
 }
 
 TEST(rcs, truncated_fit_keeps_the_curve_over_every_age) {

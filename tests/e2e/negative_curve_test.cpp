@@ -112,6 +112,11 @@ TEST_F(NegativeCurve, a_kept_negative_curve_stops_and_removes_what_it_cut) {
   EXPECT_TRUE(
       out.ends_with("\n *** processing of this data file stopped here\n"
                     " *** negative growth curve value ***\n"));
+  // The general output file names the series, the year and the value as the console did.
+  const std::size_t at = r.output.find("*** series: NOJ045C   growth curve goes negative!");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t end = r.output.find('\n', r.output.find("year:   1994 ", at));
+  EXPECT_NE(out.find(r.output.substr(at, end - at + 1)), std::string::npos) << out;
 }
 
 // Two data files processed to their end, then a third that stops: the run-wide files keep

@@ -110,6 +110,34 @@ TEST(sigfree, series_files_of_a_ratio_run) {
   EXPECT_EQ(first.substr(12, 6), "  2569");
 }
 
+// Series 1 grows along 2.41 - 0.02 k, without a common signal: its straight line (option 3)
+// ends at 0.01 mm in ring 120, 1920, where the floor raises it to 0.02 and the index is
+// 0.01 / 0.02 = 0.5 (hand), in the first pass and in the iteration that stands.
+TEST(sigfree, curves_raised_to_the_floor_are_named) {
+  const auto dir = testing::scratch_folder("floor");
+  SeriesSet set = linear_pairs();
+  set.signal = [](int) { return 1.0f; };
+  set.growth = [pairs = set.growth](int j, int k) {
+    return j == 1 ? 2.41f - 0.02f * static_cast<float>(k) : pairs(j, k);
+  };
+  EngineArgs a = testing::engine_args(set, dir);
+  a.curve_fit_option = pfit::line;
+  EngineHarness h;
+  h.units.create(pelliform_unit::report, (dir / "report.txt").string());
+  h.run(a);
+  h.units.close(pelliform_unit::report);
+  const std::string series =
+      ": 1 series\n     TREE101: 1 ring raised to 0.02, largest index 0.500 in 1920\n";
+  EXPECT_NE(h.out.str().find("in the first pass (the standard chronology)" + series),
+            std::string::npos);
+  EXPECT_NE(h.out.str().find("in iteration " + std::to_string(a.iteration) +
+                             " (the signal-free chronology)" + series),
+            std::string::npos);
+  std::ifstream report(dir / "report.txt");
+  const std::string text{std::istreambuf_iterator<char>(report), {}};
+  EXPECT_NE(text.find("     TREE101: 1 RING RAISED TO 0.02"), std::string::npos);
+}
+
 TEST(sigfree, residual_and_raw_average_names) {
   const auto dir = testing::scratch_folder("files_resid");
   EngineArgs a = testing::engine_args(linear_pairs(), dir);
@@ -474,6 +502,16 @@ TEST(sigfree, negative_regional_curve_warning) {
       "\n**************** WARNING ****************\n"
       "                   Hit RETURN to Continue";
   EXPECT_NE(h.out.str().find(warning), std::string::npos) << h.out.str();
+
+  // The horizontal mean of rings of 0.0003 mm lies above 0 but reaches zero as kalder's
+  // guards take it: the same warning.
+  set.growth = [](int, int) { return 0.0003f; };
+  EngineArgs b = testing::engine_args(set, testing::scratch_folder("regional_low"));
+  b.rcs_flag = 1;
+  b.curve_fit_option = pfit::rc::horizontal_mean;
+  EngineHarness low("\n\n\nT\n");
+  low.run(b);
+  EXPECT_NE(low.out.str().find("Regional Curve goes south"), std::string::npos);
 }
 
 TEST(convergence, sftest_statistics) {
