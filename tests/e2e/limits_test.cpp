@@ -69,8 +69,9 @@ TEST(limits_e2e, a_span_past_the_limit_names_its_years_and_what_to_do) {
       "    the series span the years -3100 to 2000; the series of one data file may span at "
       "most 5000 years:\n"
       "    split the file by years into files of at most 5000 years each, and run each\n";
-  EXPECT_NE(r.output.find(message), std::string::npos) << r.output;
-  EXPECT_NE(box.read_file("span.rwl_out.txt").find(message), std::string::npos);
+  for (const std::string& said : {r.output, box.read_file("span.rwl_out.txt")}) {
+    EXPECT_NE(said.find(message), std::string::npos) << said;
+  }
 }
 
 TEST(limits_e2e, one_year_more_stops_with_the_limit_message) {
