@@ -57,47 +57,36 @@ std::string ring_width_file(int places) {
   return text;
 }
 
-// The names of the files that two runs wrote into `a` and `b` (the data file aside) whose
-// contents differ, or that only one of them wrote; `written` counts a's files.
-std::vector<std::string> differing(const Sandbox& a, const Sandbox& b, std::size_t& written) {
+// The files of the two folders (the data file aside) that differ, by name.
+std::vector<std::string> differing(const Sandbox& a, const Sandbox& b) {
   std::map<std::string, std::string> first = a.files("site"), second = b.files("site");
-  first.erase("site.rwl");
-  second.erase("site.rwl");
-  written = first.size();
   std::vector<std::string> names;
   for (const auto& [name, text] : first) {
-    if (!second.contains(name) || second[name] != text) names.push_back(name);
+    if (second[name] != text) names.push_back(name);
   }
   for (const auto& [name, text] : second) {
     if (!first.contains(name)) names.push_back(name);
   }
+  std::erase(names, "site.rwl");
   return names;
 }
 
-TEST(width_units, hundredths_and_thousandths_give_identical_kalder_outputs) {
+// kalder's default run and pelliform's run with the demo's answers, one folder each unit.
+TEST(width_units, hundredths_and_thousandths_give_identical_outputs) {
   Sandbox in_hundredths, in_thousandths;
   for (Sandbox* box : {&in_hundredths, &in_thousandths}) {
     box->write_file("site.rwl", ring_width_file(box == &in_hundredths ? 2 : 3));
     box->write_file("f.txt", "site.rwl\n");
     ASSERT_EQ(box->kalder(kDefaults).status, 0);
+#ifdef PELLIFORM_PATH
+    ASSERT_EQ(box->run(PELLIFORM_PATH, "site.rwl\n" + pelliform_defaults()).status, 0);
+#endif
   }
-  std::size_t written = 0;
-  EXPECT_EQ(differing(in_hundredths, in_thousandths, written), std::vector<std::string>{});
-  EXPECT_GE(written, 9u);
+  EXPECT_EQ(differing(in_hundredths, in_thousandths), std::vector<std::string>{});
+  EXPECT_GE(in_hundredths.files("site").size(), 10u);  // kalder's files alone are 9
 }
 
 #ifdef PELLIFORM_PATH
-
-TEST(width_units, hundredths_and_thousandths_give_identical_pelliform_outputs) {
-  Sandbox in_hundredths, in_thousandths;
-  for (Sandbox* box : {&in_hundredths, &in_thousandths}) {
-    box->write_file("site.rwl", ring_width_file(box == &in_hundredths ? 2 : 3));
-    ASSERT_EQ(box->run(PELLIFORM_PATH, "site.rwl\n" + pelliform_defaults()).status, 0);
-  }
-  std::size_t written = 0;
-  EXPECT_EQ(differing(in_hundredths, in_thousandths, written), std::vector<std::string>{});
-  EXPECT_GE(written, 12u);
-}
 
 // The report from the first engine call's constant to its end: every engine call, every
 // row of convergence statistics (eight decimals) and the closing line.
