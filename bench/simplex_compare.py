@@ -34,7 +34,7 @@ def program_fits(driver, path):
         w = line.split()
         if w[0] == 'series':
             series, values = w[1], [float(v) for v in w[3:]]
-        else:
+        elif w[0] == 'fit':
             fits.append((os.path.basename(path), series, int(w[1]), int(w[2]), float(w[3]),
                          values))
     return fits

@@ -1,11 +1,14 @@
 #include "detrending/rcs_align.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "series/blocks.h"
 #include "series/console.h"
 #include "series/index.h"
 #include "series/records.h"
+#include "series/text.h"
 
 namespace dendro {
 namespace {
@@ -23,6 +26,18 @@ void move_series(Tsi1& tsi1, int series, int from, int to, int n) {
 
 int length_of(const SeriesYears& y) { return y.ily - y.ify + 1; }
 
+// The message of a set whose age rows pass the limit: the series that reaches the last row,
+// by its offset and rings, and where to look.
+std::string too_many_age_rows(std::string_view id, long long rows, int offset, int rings,
+                              long long smallest) {
+  return "*** age-aligned series span more than 5000 years ***\n    series " +
+         std::string(trim_right(id)) + " reaches age row " + std::to_string(rows) +
+         ": its pith offset " + std::to_string(offset) + " and its " + std::to_string(rings) +
+         " rings, less the smallest offset, " + std::to_string(smallest) +
+         ";\n    the age rows may number at most " + std::to_string(kMaxYears) +
+         ": check the pith offsets, which count the rings from the pith";
+}
+
 }  // namespace
 
 AgeAlignment align_by_age(Tsi1& tsi1, std::span<const int> offsets, int detrend_code,
@@ -39,13 +54,16 @@ AgeAlignment align_by_age(Tsi1& tsi1, std::span<const int> offsets, int detrend_
   long long smallest = 9999;
   for (int p : a.offsets) smallest = std::min<long long>(smallest, p);
   long long longest = -9999;
+  int oldest = 1;  // the series that reaches the last age row
   for (int i = 1; i <= count; ++i) {
-    longest =
-        std::max(longest, a.offsets[at(i)] + static_cast<long long>(length_of(tsi1.years[at(i)])) -
-                              smallest);
+    const long long reach =
+        a.offsets[at(i)] + static_cast<long long>(length_of(tsi1.years[at(i)])) - smallest;
+    if (reach > longest) oldest = i;
+    longest = std::max(longest, reach);
   }
   if (longest > kMaxYears) {
-    pause_and_stop(con, "*** age-aligned series span more than 5000 years ***");
+    pause_and_stop(con, too_many_age_rows(tsi1.ids[at(oldest)], longest, a.offsets[at(oldest)],
+                                          length_of(tsi1.years[at(oldest)]), smallest));
   }
   a.smallest_offset = static_cast<int>(smallest);
   a.length = static_cast<int>(longest);

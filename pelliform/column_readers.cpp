@@ -11,10 +11,10 @@
 #include "series/files/interrupts.h"
 #include "series/index.h"
 #include "series/layout.h"
+#include "series/limits.h"
 #include "series/records.h"
 #include "series/store.h"
 #include "series/text.h"
-#include "series/trread.h"
 
 namespace dendro {
 namespace {
@@ -181,24 +181,21 @@ int column_count(Console& con) {
 
 }  // namespace
 
-void too_many_series(Console& con) {
-  con.say(Layout("('*** number of series exceeds maximum allowed: ',i4,' max ***')")
-              .write(kMaxSeriesPelliform));
+void too_many_series(Console& con, int number, std::string_view id) {
+  con.say(too_many_series(kMaxSeriesPelliform, number, id));
 }
 
-void too_long(Console& con, const std::string& id, int n) {
-  con.say(series_too_long(id, n, kMaxYears));
+void too_long(Console& con, const std::string& id, int first_year, int n) {
+  con.say(series_too_long(id, first_year, n, kMaxYears));
 }
 
 bool within_limits(const SeriesSet& set, Console& con) {
   if (set.count() > kMaxSeriesPelliform) {
-    too_many_series(con);
+    too_many_series(con, set.count(), "");
     return false;
   }
   if (set.count() > 0 && set.summary.span() > kMaxYears) {
-    con.say(Layout("('*** total series length exceeds maximum ','allowable length: ',i6,' > ',"
-                   "i6,' max ***')")
-                .write(set.summary.span(), kMaxYears));
+    con.say(span_too_long(set.summary.first, set.summary.last, kMaxYears));
     return false;
   }
   return true;
@@ -230,7 +227,7 @@ bool rd1col(RecordStream& in, Console& con, SeriesSet& set) {
     const std::string& id_text = entries[k].item.text;
     const std::string id = field(id_text, kFieldWidth);
     if (number > kMaxSeriesPelliform) {
-      too_many_series(con);
+      too_many_series(con, number, id);
       return false;
     }
     const int id_line = entries[k++].line;
@@ -286,7 +283,7 @@ bool rd1col(RecordStream& in, Console& con, SeriesSet& set) {
       if (++so_far.count <= kMaxYears) values.push_back(kept);
     }
     if (so_far.count > kMaxYears) {
-      too_long(con, id, so_far.count);
+      too_long(con, id, static_cast<int>(*year), so_far.count);
       return false;
     }
     set.add(id, static_cast<int>(*year), std::move(values));
@@ -303,7 +300,7 @@ bool rdmcol(RecordStream& in, Console& con, SeriesSet& set) {
   const std::string sentinel = field(con.read_line(), kFieldWidth);
   const int series = columns - 1;
   if (series > kMaxSeriesPelliform) {
-    too_many_series(con);
+    too_many_series(con, series, "");
     return false;
   }
 
@@ -342,7 +339,10 @@ bool rdmcol(RecordStream& in, Console& con, SeriesSet& set) {
     if (static_cast<int>(table.size()) == kMaxYears) {
       return rdmcol_error(con, Layout("('*** data records exceed maximum allowable ',"
                                       "'length: ',i5,' max ***')")
-                                   .write(kMaxYears));
+                                       .write(kMaxYears) +
+                                   "\n    the file holds more than " + std::to_string(kMaxYears) +
+                                   " records of years after its heading:\n    " +
+                                   split_by_years(kMaxYears));
     }
     row.items.resize(count(columns));
     for (const ListItem& item : row.items) row.fields.push_back(field(item.text, kFieldWidth));
@@ -383,7 +383,7 @@ bool rdmcol(RecordStream& in, Console& con, SeriesSet& set) {
                                   std::to_string(first_year + stored - 1));
         }
         if (position >= kMaxYears) {
-          too_long(con, ids[column], static_cast<int>(position + 1));
+          too_long(con, ids[column], first_year, static_cast<int>(position + 1));
           return false;
         }
         values.resize(count(position), kMissing);

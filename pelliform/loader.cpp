@@ -106,7 +106,7 @@ LoadStatus read_tucson(RecordStream& in, TucsonMode mode, Console& con, SeriesSe
     if (s.n == kEndOfData) break;
     if (s.n <= 0 && mode == TucsonMode::mr) return fatal_read(con);
     if (s.n > kMaxYears) {
-      too_long(con, s.id, s.n);
+      too_long(con, s.id, s.first_year, s.n);
       return LoadStatus::failed;
     }
     if (const std::string outside = years_outside(s); !outside.empty()) {
@@ -114,7 +114,7 @@ LoadStatus read_tucson(RecordStream& in, TucsonMode mode, Console& con, SeriesSe
       return LoadStatus::failed;
     }
     if (set.count() == kMaxSeriesPelliform) {
-      too_many_series(con);
+      too_many_series(con, set.count() + 1, s.id);
       return LoadStatus::failed;
     }
     s.values.resize(count(s.n));

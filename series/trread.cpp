@@ -14,6 +14,7 @@
 #include "series/fit_codes.h"
 #include "series/index.h"
 #include "series/layout.h"
+#include "series/limits.h"
 #include "series/option_values.h"
 #include "series/records.h"
 #include "series/text.h"
@@ -203,13 +204,6 @@ TrreadResult report_set(const SetRead& set, Tsi1& tsi1, StatsTable& stats, int p
 
 }  // namespace
 
-std::string series_too_long(std::string_view id, int n, int max_years) {
-  // The count in five columns as the message has it, wider rather than as asterisks.
-  return Layout("('*** series read in exceeds maximum allowable ','length: ',a8,2x," +
-                whole_i(n, 5) + ",' > '," + whole_i(max_years, 5) + ",' max ***')")
-      .write(field(id, 8), n, max_years);
-}
-
 std::string years_outside(const SeriesRead& s) {
   const long long last_year = static_cast<long long>(s.first_year) + s.n - 1;
   if (s.first_year >= kEarliestYear && last_year <= kLatestYear) return "";
@@ -224,11 +218,8 @@ SeriesIntake::SeriesIntake(Tsi1& tsi1, StatsTable& stats, const IntakeRules& rul
 }
 
 std::string SeriesIntake::limit_passed(const SeriesRead& s, int number) const {
-  if (s.n > rules_.max_years) return series_too_long(s.id, s.n, rules_.max_years);
-  if (number > rules_.max_series) {
-    return Layout("('*** number of series exceeds maximum allowed: ',i4,' max ***')")
-        .write(rules_.max_series);
-  }
+  if (s.n > rules_.max_years) return series_too_long(s.id, s.first_year, s.n, rules_.max_years);
+  if (number > rules_.max_series) return too_many_series(rules_.max_series, number, s.id);
   return years_outside(s);
 }
 
@@ -328,10 +319,7 @@ SetRead SeriesIntake::finish() {
   span.ify = set_.first_year;
   span.ily = set_.last_year;
   if (count_ > 1 && set_.years() > rules_.max_years) {
-    set_.too_long = Layout(
-                        "('*** total series length exceeds maximum ',"
-                        "'allowable length: ',i6,' > ',i6,' max ***')")
-                        .write(set_.years(), rules_.max_years);
+    set_.too_long = span_too_long(set_.first_year, set_.last_year, rules_.max_years);
   }
   std::size_t longest = 0;
   for (const auto& c : columns_) longest = std::max(longest, c.size());

@@ -127,10 +127,6 @@ TrreadResult trread(std::istream& data, Tsi1& tsi1, StatsTable& stats, Commands&
                     const Icommands& icommands, std::ostream& out, Console& console,
                     int max_years = kMaxYears, int max_series = kMaxSeriesKalder);
 
-// The message on a series of n values, more than max_years: "*** series read in exceeds
-// maximum allowable length: " with the id, n and the limit; n is printed whole.
-std::string series_too_long(std::string_view id, int n, int max_years);
-
 // The message on a series whose years reach outside kEarliestYear to kLatestYear, which the
 // programs' files can write: "*** series " with the id, its first and last year and the
 // limits. Empty when the series lies within them.

@@ -182,7 +182,14 @@ TEST(align_by_age, rows_follow_the_pith_offsets_and_return) {
   Tsi1 far = make_store({{"F", 1950, {1, 2}}, {"G", 1950, {3, 4}}});
   test::TestConsole bye("\n");
   EXPECT_THROW(align_by_age(far, std::vector<int>{0, 5000}, -2, bye.con), Stop);
-  EXPECT_NE(bye.output().find("span more than 5000 years"), std::string::npos);
+  // G reaches age row 5000 + 2 - 0 = 5002, which the message names with its parts.
+  EXPECT_NE(bye.output().find(
+                "*** age-aligned series span more than 5000 years ***\n"
+                "    series G reaches age row 5002: its pith offset 5000 and its 2 rings, less "
+                "the smallest offset, 0;\n    the age rows may number at most 5000: check the "
+                "pith offsets, which count the rings from the pith"),
+            std::string::npos)
+      << bye.output();
 }
 
 TEST(rcs, identical_age_shapes_give_their_shape_and_indices_of_one) {

@@ -51,6 +51,29 @@ TEST(limits_e2e, a_set_of_exactly_5000_years_runs_through) {
             std::string::npos);
 }
 
+// Two series of 200 rings, from -3100 and to 2000: 2000 - (-3100) + 1 = 5101 years. The
+// run stops when it reads the file, names the years, the limit and the remedy on the
+// console and in the general output file it keeps, and ends with status 1.
+TEST(limits_e2e, a_span_past_the_limit_names_its_years_and_what_to_do) {
+  Sandbox box;
+  std::ostringstream data;
+  const std::vector<float> rings(200, 1.25f);
+  trrw_write(data, TucsonMode::mw, "EARLY001", -3100, rings, {}, "   ");
+  trrw_write(data, TucsonMode::mw, "LATE0001", 1801, rings, {}, "   ");
+  box.write_file("span.rwl", data.str());
+  box.write_file("f.txt", "span.rwl\n");
+  const RunResult r = box.kalder(kDefaults);
+  EXPECT_EQ(r.status, 1);
+  const std::string message =
+      "*** total series length exceeds maximum allowable length:   5101 >   5000 max ***\n"
+      "    the series span the years -3100 to 2000; the series of one data file may span at "
+      "most 5000 years:\n"
+      "    split the file by years into files of at most 5000 years each, and run each\n";
+  for (const std::string& said : {r.output, box.read_file("span.rwl_out.txt")}) {
+    EXPECT_NE(said.find(message), std::string::npos) << said;
+  }
+}
+
 TEST(limits_e2e, one_year_more_stops_with_the_limit_message) {
   Sandbox box;
   box.write_file("long.rwl", ring_widths(-3000, 5001));

@@ -11,11 +11,15 @@
 #include "series/descriptive.h"
 #include "series/files/stop.h"
 #include "series/index.h"
+#include "series/limits.h"
 #include "series/text.h"
 #include "tests/series/series_reading.h"
 
 namespace dendro {
 namespace {
+
+// A limit's message up to its first line break: the line the programs have always printed.
+std::string first_line(const std::string& message) { return message.substr(0, message.find('\n')); }
 
 struct TrreadRun {
   Tsi1 tsi1;
@@ -152,16 +156,27 @@ TEST(trread, statistics_table_by_the_printout_option) {
   EXPECT_FALSE(has(read(text).out, head));
 }
 
+// Each limit's message: its first line as the programs have always printed it, then the
+// numbers that find the place (the years, the series) and what to do.
 TEST(trread, limits_stop_the_run_with_their_messages) {
   TrreadRun r =
       read(rw("LONG", 1900, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) + rw("LONG", 1910, {999}), "mr", 9);
   EXPECT_EQ(r.stop,
-            "*** series read in exceeds maximum allowable length: LONG         10 >     9 max ***");
+            "*** series read in exceeds maximum allowable length: LONG         10 >     9 max ***\n"
+            "    series LONG holds 10 years, 1900 to 1909; a series may hold at most 9:\n"
+            "    split the file by years into files of at most 9 years each, and run each");
   r = read(kThree, "mr", kMaxYears, 2);
-  EXPECT_EQ(r.stop, "*** number of series exceeds maximum allowed:    2 max ***");
+  EXPECT_EQ(r.stop,
+            "*** number of series exceeds maximum allowed:    2 max ***\n"
+            "    series 3 (C) is one more than the 2 series that one data file may hold:\n"
+            "    split the file into files of at most 2 series each, and run each");
+  // 1950-1952 and 1960-1961: 1961 - 1950 + 1 = 12 years.
   r = read(rw("A", 1950, {1, 2, 3, 999}) + rw("B", 1960, {1, 2, 999}), "mr", 5);
   EXPECT_EQ(r.stop,
-            "*** total series length exceeds maximum allowable length:     12 >      5 max ***");
+            "*** total series length exceeds maximum allowable length:     12 >      5 max ***\n"
+            "    the series span the years 1950 to 1961; the series of one data file may span at "
+            "most 5 years:\n"
+            "    split the file by years into files of at most 5 years each, and run each");
   std::ostringstream late;
   datw(late, "LATE", std::vector<float>{1.0f, 2.0f}, 9999, "raw");
   r = read(late.str(), "cd");
@@ -269,9 +284,9 @@ TEST(trread, a_series_length_beyond_five_digits_is_printed_whole) {
   marked[79] = '#';
   TrreadRun r = read(marked + "\nn   123456      1950  (3f8.3)\n   1.500   2.250   0.125\n");
   EXPECT_EQ(
-      r.stop,
+      first_line(r.stop),
       "*** series read in exceeds maximum allowable length: HUGE      123456 >  5000 max ***");
-  EXPECT_EQ(series_too_long("AAA", 5001, 5000),
+  EXPECT_EQ(first_line(series_too_long("AAA", 1, 5001, 5000)),
             "*** series read in exceeds maximum allowable length: AAA        5001 >  5000 max ***");
 }
 
@@ -279,10 +294,10 @@ TEST(trread, limits_at_their_real_values) {
   std::string many;
   for (int i = 1; i <= 1501; ++i) many += rw(("T" + std::to_string(i)).c_str(), 1900, {100, 999});
   TrreadRun r = read(many);
-  EXPECT_EQ(r.stop, "*** number of series exceeds maximum allowed: 1500 max ***");
+  EXPECT_EQ(first_line(r.stop), "*** number of series exceeds maximum allowed: 1500 max ***");
   // Years 1 and 5001 make a set of 5001 years.
   r = read(rw("EARLY", 1, {100, 999}) + rw("LATE", 5001, {100, 999}));
-  EXPECT_EQ(r.stop,
+  EXPECT_EQ(first_line(r.stop),
             "*** total series length exceeds maximum allowable length:   5001 >   5000 max ***");
   r = read(rw("EARLY", 1, {100, 999}) + rw("LATE", 5000, {100, 999}));
   EXPECT_EQ(r.stop, "");
@@ -427,7 +442,7 @@ TEST(SeriesIntake, series_beyond_the_limits_are_refused_and_change_nothing) {
   for (Case& c : cases) {
     SeriesTaken t = intake.take(std::move(c.s), c.number);
     EXPECT_EQ(t.fate, SeriesTaken::Fate::refused);
-    EXPECT_EQ(t.message, c.message);
+    EXPECT_EQ(first_line(t.message), c.message);
   }
   EXPECT_EQ(intake.count(), 0);
   EXPECT_TRUE(in.tsi1.years.empty());
@@ -493,7 +508,7 @@ TEST(SeriesIntake, a_set_longer_than_the_limit_is_refused_at_the_end) {
   SeriesIntake pair(two.tsi1, two.stats, {0, false, 3, 10});
   pair.take(series("A", 1900, {1, 2, 3}), 1);
   pair.take(series("B", 1901, {1, 2, 3}), 2);
-  EXPECT_EQ(pair.finish().too_long,
+  EXPECT_EQ(first_line(pair.finish().too_long),
             "*** total series length exceeds maximum allowable length:      4 >      3 max ***");
 }
 
