@@ -37,14 +37,6 @@ double item_value(std::string_view item) {
   return value;
 }
 
-// True when a blank stands between the first and the last character of `text` that are
-// not blanks: a number read by fixed columns whose digits the blank splits.
-bool split_by_blank(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  return first != std::string_view::npos &&
-         text.find_first_of(" \t", first) < text.find_last_not_of(" \t");
-}
-
 OffsetRead offset_of_number(double value, std::string_view as_read) {
   OffsetRead r{true, 0, pith_offset_refusal(value, as_read)};
   if (r.refusal.empty()) r.offset = static_cast<int>(value);
@@ -52,6 +44,12 @@ OffsetRead offset_of_number(double value, std::string_view as_read) {
 }
 
 }  // namespace
+
+bool split_by_blank(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  return first != std::string_view::npos &&
+         text.find_first_of(" \t", first) < text.find_last_not_of(" \t");
+}
 
 std::string pith_offset_refusal(double value, std::string_view as_read) {
   if (value >= 0 && value <= kLargestPithOffset && value == std::floor(value)) return "";
