@@ -1,9 +1,13 @@
 #include "detrending/pith_records.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "series/blocks.h"
 #include "series/layout.h"
+#include "series/records.h"
 
 namespace dendro {
 namespace {
@@ -12,7 +16,40 @@ namespace {
 // field reads no letter, a text field reads any.
 constexpr std::size_t kProbeWidth = kMaxYears;
 
+bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+// True when `item` begins as a number does: a digit, after a sign and a point if any.
+bool begins_number(std::string_view item) {
+  std::size_t k = 0;
+  if (k < item.size() && (item[k] == '+' || item[k] == '-')) ++k;
+  if (k < item.size() && item[k] == '.') ++k;
+  return k < item.size() && is_digit(item[k]);
+}
+
+// The value of `item` when all of it reads as a real number; not a number otherwise.
+double item_value(std::string_view item) {
+  if (item.starts_with('+')) item.remove_prefix(1);
+  double value = 0;
+  const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), value);
+  if (error != std::errc() || end != item.data() + item.size()) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  return value;
+}
+
+OffsetRead offset_of_number(double value, std::string_view as_read) {
+  OffsetRead r{true, 0, pith_offset_refusal(value, as_read)};
+  if (r.refusal.empty()) r.offset = static_cast<int>(value);
+  return r;
+}
+
 }  // namespace
+
+bool split_by_blank(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  return first != std::string_view::npos &&
+         text.find_first_of(" \t", first) < text.find_last_not_of(" \t");
+}
 
 std::string pith_offset_refusal(double value, std::string_view as_read) {
   if (value >= 0 && value <= kLargestPithOffset && value == std::floor(value)) return "";
@@ -34,6 +71,27 @@ std::string offset_layout_fault(std::string_view text) {
     if (e.width > 0) return "";
     return named + " needs a second record for one offset";
   }
+}
+
+OffsetRead offset_by_layout(const Layout& layout, std::string_view record) {
+  Field f;
+  try {
+    f = layout.read(record, 1)[0];
+  } catch (const ReadError&) {
+    return {};
+  }
+  if (split_by_blank(f.text)) {
+    return {true, 0,
+            describe_field(record, f.column, static_cast<int>(f.text.size())) +
+                " hold digits split by a blank"};
+  }
+  return offset_of_number(f.real, f.number);
+}
+
+OffsetRead offset_free_form(std::string_view record) {
+  const std::vector<ListWord> words = list_words(record, 1);
+  if (words.empty() || !begins_number(words[0].text)) return {};
+  return offset_of_number(item_value(words[0].text), words[0].text);
 }
 
 void OffsetRecords::offset(int value) {

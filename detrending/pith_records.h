@@ -10,8 +10,33 @@
 
 namespace dendro {
 
+class Layout;
+
+// True when a blank stands between the first and the last character of the field `text`
+// that are not blanks: the fixed-column read passes over blanks, so "30 7" would read 307
+// and "3 0" 30, a number no one wrote.
+bool split_by_blank(std::string_view text);
+
 // Why `value`, read as the text `as_read`, is no pith offset; empty when it is one.
 std::string pith_offset_refusal(double value, std::string_view as_read);
+
+// What one record of a pith offset file gives: no number (a title record, say), or a
+// number, which is the offset `offset` unless `refusal` says why it is none.
+struct OffsetRead {
+  bool number = false;
+  int offset = 0;
+  std::string refusal;
+};
+
+// The record read by `layout`, whose first field reads a number. A field whose digits a
+// blank splits is refused (split_by_blank).
+OffsetRead offset_by_layout(const Layout& layout, std::string_view record);
+
+// The record read free form: a record that begins with a number (a digit, or a sign or a
+// point before one) gives its first item, whatever follows it ("10 NOJ104C" gives 10), and
+// that item must be a pith offset ("1.5" is refused, never taken for a title). A record
+// that begins otherwise holds no number.
+OffsetRead offset_free_form(std::string_view record);
 
 // Why the layout a user typed cannot read one pith offset from a record: it is no layout,
 // it has no field, its first field reads text, or it needs a second record. Empty when it

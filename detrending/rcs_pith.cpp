@@ -103,16 +103,30 @@ std::string ask_format(RcsIo& io) {
   }
 }
 
-// The offsets of the series kept, each that of its place in the data file: the places of
-// the series the reader left out (`tsi1.dropped`) hold offsets too.
-std::vector<int> kept_offsets(const Tsi1& tsi1, const std::vector<int>& by_place) {
-  std::vector<bool> left_out(by_place.size(), false);
-  for (const DroppedSeries& d : tsi1.dropped) {
-    if (d.position >= 1 && count(d.position) <= by_place.size()) left_out[at(d.position)] = true;
+// Marks the places of `places` (1-based) among `n`.
+std::vector<bool> marked(std::size_t n, const std::vector<int>& places) {
+  std::vector<bool> marks(n, false);
+  for (int p : places) {
+    if (p >= 1 && count(p) <= n) marks[at(p)] = true;
   }
-  std::vector<int> kept;
+  return marks;
+}
+
+// The offsets of the series kept, each that of its place in the data file: the places of
+// the series without values (`tsi1.empty_places`) and of those the reader left out
+// (`tsi1.dropped`, numbered among the series it read) hold offsets too.
+std::vector<int> kept_offsets(const Tsi1& tsi1, const std::vector<int>& by_place) {
+  const std::vector<bool> empty = marked(by_place.size(), tsi1.empty_places);
+  std::vector<int> read;  // by the number of the series among those read
   for (std::size_t k = 0; k < by_place.size(); ++k) {
-    if (!left_out[k]) kept.push_back(by_place[k]);
+    if (!empty[k]) read.push_back(by_place[k]);
+  }
+  std::vector<int> left_out_numbers;
+  for (const DroppedSeries& d : tsi1.dropped) left_out_numbers.push_back(d.position);
+  const std::vector<bool> left_out = marked(read.size(), left_out_numbers);
+  std::vector<int> kept;
+  for (std::size_t k = 0; k < read.size(); ++k) {
+    if (!left_out[k]) kept.push_back(read[k]);
   }
   return kept;
 }
@@ -140,7 +154,7 @@ std::vector<int> dialogue_offsets(Tsi1& tsi1, RcsIo& io) {
 
   const std::vector<int> read = read_offsets(io, ask_format(io));
   io.con.say(Layout("('pith offset values read: ',i5)").write(read.size()));
-  const std::size_t in_file = count(tsi1.count) + tsi1.dropped.size();
+  const std::size_t in_file = count(tsi1.count) + tsi1.dropped.size() + tsi1.empty_places.size();
   if (read.size() != in_file) {
     pause_and_stop(io.con, "*** pith offset values read .ne. number of series. oops!\n*** " +
                                std::to_string(read.size()) + " offsets for " +
@@ -190,28 +204,14 @@ std::vector<int> read_offsets(RcsIo& io, const std::string& layout) {
       if (typed) offsets.blank();
       continue;
     }
-    std::optional<double> value;
-    std::string as_read;
-    try {
-      if (typed) {
-        const Field f = typed->read(record, 1)[0];
-        value = f.real;
-        as_read = f.number;
-      } else {
-        value = static_cast<double>(read_list_integers(record, 1)[0]);
-        as_read = std::to_string(static_cast<long long>(*value));
-      }
-    } catch (const ReadError&) {
-      // no number here: a title record, or the error reported below
-    }
-    if (value) {
-      const std::string why = pith_offset_refusal(*value, as_read);
-      if (!why.empty()) {
+    const OffsetRead read = typed ? offset_by_layout(*typed, record) : offset_free_form(record);
+    if (read.number) {
+      if (!read.refusal.empty()) {
         io.units.close(unit::series);
         pause_and_stop(io.con, "*** error reading rcs pith offset file\n*** line " +
-                                   std::to_string(line) + ": " + why);
+                                   std::to_string(line) + ": " + read.refusal);
       }
-      offsets.offset(static_cast<int>(*value));
+      offsets.offset(read.offset);
       continue;
     }
     if (++unreadable == 1) {

@@ -17,7 +17,8 @@ struct Tsi1;
 
 // One offset per series, in series order: in a batch run the series year table's `yfp`,
 // otherwise by the dialogue, whose file holds one offset for each series of the data file
-// (those the reader left out too), each kept series taking the offset of its place.
+// (those the reader left out or passed over without values too), each kept series taking
+// the offset of its place.
 // Reports the offsets on the general output file when the printout option is above 1.
 // Stops the program when the user answers "/" to the file name, when a file has a second
 // unreadable record or a value that is no pith offset, when it holds a different number of
@@ -31,8 +32,9 @@ std::vector<std::string> offset_listing(std::span<const std::string> ids,
 // Offsets of a pith offset file open on the series file unit, one value per record, read
 // free form (an empty layout: blank records are passed over) or with a typed layout that
 // offset_layout_fault accepts (a blank record reads 0, blank records at the end are passed
-// over). At most one record may be unreadable (a title line, echoed on the console); a
-// second one, or a value that is no pith offset, stops the program naming the line.
+// over). At most one record may hold no number (a title line, echoed on the console); a
+// second one, or a number that is no pith offset (split by a blank in a typed layout's
+// field, say), stops the program naming the line.
 std::vector<int> read_offsets(RcsIo& io, const std::string& layout);
 
 // Rewrites the multi-column pith offset file `name`, open on the series file unit, as one

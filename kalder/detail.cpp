@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 
+#include "detrending/pith_records.h"
 #include "series/blocks.h"
 #include "series/fit_codes.h"
 #include "series/index.h"
@@ -76,7 +77,13 @@ DetailRecord read_record(std::string_view record) {
     return r;
   }
   const std::vector<Field> f = Layout("(i4,2x,a8,10i6)").read(record, 12);
-  for (std::size_t c = 0; c < r.row.size(); ++c) r.row[c] = f[c + 2].integer;
+  for (std::size_t c = 0; c < r.row.size(); ++c) {
+    // A pith offset "3 0" would read 30 here.
+    const Field& column = f[c + 2];
+    if (split_by_blank(column.text))
+      throw ReadError("digits split by a blank", 1, column.column, 6);
+    r.row[c] = column.integer;
+  }
   return r;
 }
 

@@ -50,6 +50,14 @@ void set_kind_codes(Run& run) {
   run.commands.set(Commands::kSavedKindFirst, Commands::kSavedKindLast, kKinds[type - 1]);
 }
 
+// The batch detail file's rows. Without the file every series takes the defaults; a file
+// that cannot be read whole is a failure, said, after which the series it did not give take
+// the defaults and the run ends with the failure status.
+void read_batch_detail(Run& run) {
+  if (read_detail(run.units, run.prefix, run.tsi1, run.con).ok) return;
+  if (run.units.files().exists(detail_file_name(run.prefix))) run.failed = true;
+}
+
 }  // namespace
 
 std::vector<std::string> option_record(const Icommands& c, const Commands& commands) {
@@ -132,7 +140,7 @@ bool set_up_file(Run& run) {
   run.commands.set(Commands::kSavedMaskFirst, Commands::kSavedMaskLast, run.commands.mask());
   ++run.file_count;
   reset_series_store(run);
-  if (run.commands.batch_run()) read_detail(run.units, run.prefix, run.tsi1, run.con);
+  if (run.commands.batch_run()) read_batch_detail(run);
   set_kind_codes(run);
   run.summary_plots_state = run.icommands[opt::summary_plots];
   for (const auto& line : option_record(run.icommands, run.commands)) write_out(run, line);

@@ -586,7 +586,9 @@ int kalder_main(std::istream& in, std::ostream& out) {
     return 2;
   }
   out.flush();
-  return run.failed ? kFailureStatus : 0;
+  // A failure said on the way (a folder not flushed once the files had their names, a page
+  // not saved) leaves every file as it is, but the run did not end as it should.
+  return run.failed || run.units.files().failure_met() ? kFailureStatus : 0;
 }
 
 }  // namespace dendro

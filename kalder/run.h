@@ -92,8 +92,9 @@ struct Run {
   int files_done = 0;
   std::array<std::streamoff, 10> run_wide_start{};
 
-  // A failure that ended the run early (a missing data or log file, a bad log file):
-  // the run still ends normally on the console, but the program's exit status says so.
+  // A failure said on the console that ended the run early (a missing data or log file, a
+  // bad log file) or that the run went on after (a batch detail file not read whole): the
+  // run still ends normally on the console, but the program's exit status says so.
   bool failed = false;
 };
 

@@ -138,10 +138,26 @@ bool damaged_value(std::string_view text, std::string_view before) {
   return changed <= 2 && digits > changed;
 }
 
+// True when entry `k`, where a series' values end, is the next series' id by its shape: the
+// letters of the series' own id `id` at their places, digits where `id` has digits ("A02"
+// after "A01"), and a first year after it. An id as short as the values is thus told from a
+// value damaged in a place or two, which would have to take the id's very letters.
+bool next_id(const std::deque<Entry>& entries, std::size_t k, std::string_view id) {
+  const std::string& text = entries[k].item.text;
+  if (text.size() != id.size() || k + 1 >= entries.size()) return false;
+  for (std::size_t j = 0; j < text.size(); ++j) {
+    const bool digit = std::isdigit(static_cast<unsigned char>(id[j]));
+    if (digit ? !std::isdigit(static_cast<unsigned char>(text[j])) : text[j] != id[j]) return false;
+  }
+  const std::optional<long long> year = list_integer(entries[k + 1].item.text);
+  return year && year_within_limits(*year);
+}
+
 std::string damaged_value_place(const Entry& e) {
   return "Rd1col: " + item_place(e.line, e.item) +
          " is a value that cannot be read, or the id of a new series\n        give every id more "
-         "characters than a value, or more than two that are not in the value's places";
+         "characters than a value, or more than two that are not in the value's places, or the "
+         "letters of the id before it at their places";
 }
 
 std::string year_outside(int line, long long year) {
@@ -259,7 +275,8 @@ bool rd1col(RecordStream& in, Console& con, SeriesSet& set) {
     for (; k < entries.size(); ++k) {
       const Entry& e = entries[k];
       const std::optional<double> v = list_real(e.item.text);
-      if (!v && so_far.count > 0 && damaged_value(e.item.text, entries[k - 1].item.text)) {
+      if (!v && so_far.count > 0 && damaged_value(e.item.text, entries[k - 1].item.text) &&
+          !next_id(entries, k, id_text)) {
         return rd1col_error(con, damaged_value_place(e), id, number);
       }
       if (!v) break;  // the next series' id record

@@ -19,8 +19,10 @@ namespace dendro {
 // value may be any below a million in size. Adds the series to `set` (which the caller has
 // cleared) and writes its summary row. Returns false, after its message (with the line,
 // the columns and the text at fault) and a pause, when an id or a first year cannot be
-// read, a limit is passed, a value is a million or more in size, or a record of digits may
-// be a value or a digit id.
+// read, a limit is passed, a value is a million or more in size, a record of digits may be
+// a value or a digit id, or an item where the values end may be the value before it damaged
+// in a place or two (one with the letters of the series' own id at their places, a first
+// year after it, is the next id).
 bool rd1col(RecordStream& in, Console& con, SeriesSet& set);
 
 // Multiple columns: asks for the number of columns and the sentinel that pads the

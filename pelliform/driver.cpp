@@ -77,6 +77,9 @@ int pelliform_main(std::istream& in, std::ostream& out, const Engine& engine,
   int status = 0;
   try {
     run_pelliform(run);
+    // A failure said on the way (a folder not flushed once the files had their names, a
+    // page not saved) leaves every file as it is, but the run did not end as it should.
+    if (run.units.files().failure_met()) status = kFailureStatus;
   } catch (const Stop& s) {
     if (!s.shown && !std::string(s.what()).empty()) con.say(s.what());
     settle_stopped_run(run, s.what());

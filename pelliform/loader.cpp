@@ -94,10 +94,15 @@ LoadStatus read_tucson(RecordStream& in, TucsonMode mode, Console& con, SeriesSe
   file.title_limit = false;
   file.index_choice =
       "choose \"Chronologies (Index)\" [2] at the input data format menu to read it";
+  int empty_counted = 0;
   // Each pass reads one series or the end of the file.
   for (;;) {
     stop_if_interrupted();
     SeriesRead s = trrw_read(in, mode, file, con, nullptr, kMaxYears);
+    // A series that the reader passed over without values keeps its place among the
+    // file's series, by which pith offsets are given.
+    set.series_read += file.empty_series - empty_counted;
+    empty_counted = file.empty_series;
     for (int h = 0; h < 3; ++h) {
       set.title[static_cast<std::size_t>(h)] =
           field(file.header_lines[static_cast<std::size_t>(h)], kTitleLength);

@@ -112,20 +112,16 @@ std::string offset_of(const std::string& record, long long line, const Method& m
                       const Layout& layout, int& offset) {
   const std::string where = "line " + std::to_string(line) + ": ";
   const std::string text(trim_right(chomp(record)));
-  Field f;
-  try {
-    f = layout.read(record, 1)[0];
-  } catch (const ReadError&) {
+  const OffsetRead read = offset_by_layout(layout, record);
+  if (!read.number)
     return where + "\"" + text + "\" holds no offset where " + m.layout + " reads one";
-  }
   if (m.layout == kSingleColumn && text.size() > kSingleColumnWidth) {
     return where + "\"" + text + "\" goes past column " + std::to_string(kSingleColumnWidth) +
            ", and method 1 reads the offset in columns 1 to " + std::to_string(kSingleColumnWidth) +
            " only";
   }
-  const std::string why = pith_offset_refusal(f.real, f.number);
-  if (!why.empty()) return where + why;
-  offset = static_cast<int>(f.real);
+  if (!read.refusal.empty()) return where + read.refusal;
+  offset = read.offset;
   return "";
 }
 

@@ -303,6 +303,7 @@ std::optional<std::string> ask_save_name(PlotSession& session) {
     if (const std::string why = session.files().creation_failure(name); !why.empty()) {
       con.say(std::string(kNoteIndent) + "*** cannot open " + name + ": " + why +
               ": the page is not saved");
+      session.files().note_failure();
       return std::nullopt;
     }
     return name;
@@ -313,6 +314,7 @@ bool may_save_as(PlotSession& session, const std::string& name, std::string_view
   Console& con = session.console();
   if (const auto why = refusal(session, name)) {
     con.say(std::string(indent) + "*** " + name + " is not saved: " + *why);
+    session.files().note_failure();
     return false;
   }
   if (replacing_agreed(session, name, indent)) return true;
@@ -382,6 +384,7 @@ void say_save(PlotSession& session, std::string_view indent, const std::string& 
   con.say(std::string(indent) + "*** " + *failure);
   con.say(std::string(indent) + "*** " + name + " is not saved" +
           (session.files().exists(name) ? ": the earlier file is kept as it was" : ""));
+  session.files().note_failure();
 }
 
 PlotExit plot_loop(PlotSession& session, const PlotDefinition& plot) {

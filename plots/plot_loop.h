@@ -143,12 +143,14 @@ void say_page(Console& con, std::string_view title);
 // Asks the name to save a page under. A blank or "/" means no save (nothing returned); a
 // file of the run (an input, or an output it writes) or a folder is refused and the name
 // asked again, as is a file that exists unless the user answers that it be replaced; a
-// name whose file cannot be created is said so and nothing returned.
+// name whose file cannot be created is said so, noted as a failure of the run
+// (OutputFiles::note_failure), and nothing returned.
 std::optional<std::string> ask_save_name(PlotSession& session);
 
 // For a page or value file saved under a fixed name: true when it may be written, that is
 // when no file has the name or the user answers that the one there be replaced; otherwise
-// says that it is not saved.
+// says that it is not saved (a name refused is noted as a failure of the run, a file the
+// user keeps is not).
 bool may_save_as(PlotSession& session, const std::string& name, std::string_view indent);
 
 // Draws a page into a new version of the PostScript file `name`, with the comment that
@@ -173,7 +175,7 @@ std::optional<std::string> save_text(PlotSession& session, const std::string& na
 
 // Says whether the page or file `name` was saved (`failure` nothing): " saved: " and its
 // name; otherwise, after `indent`, why not, and that it is not saved (and that an earlier
-// file of the name is kept as it was).
+// file of the name is kept as it was), noted as a failure of the run.
 void say_save(PlotSession& session, std::string_view indent, const std::string& name,
               const std::optional<std::string>& failure);
 

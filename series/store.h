@@ -96,6 +96,10 @@ struct Tsi1 {
   std::vector<SeriesYears> years;        // years[i-1] is series i; years[count] the set's span
   std::vector<std::string> ids;          // ids[i-1] is series i, 8 characters
   std::vector<DroppedSeries> dropped;    // series of the file left out by a batch run
+  // The places among every series of the file (1 for the first) of those that held no
+  // values, which the reader passed over: a pith offset file gives them offsets too.
+  // `dropped` counts only the series the reader gave.
+  std::vector<int> empty_places;
   int detail_rows = 0;  // rows 1 to detail_rows (year table and ids) came from the detail file
 
   // Sizes the matrix to rows x count with every cell -9.99.

@@ -87,6 +87,10 @@ class SeriesSource {
     }
     return {};
   }
+  // The series of the file passed over so far as they held no values (tucson formats).
+  int empty_series() const {
+    return kind_ == Kind::rings || kind_ == Kind::index ? tucson_.empty_series : 0;
+  }
   // The number of series read from the file so far.
   int series_number() const {
     return kind_ == Kind::rings || kind_ == Kind::index ? tucson_.series_number : number_;
@@ -215,6 +219,15 @@ std::string years_outside(const SeriesRead& s) {
 SeriesIntake::SeriesIntake(Tsi1& tsi1, StatsTable& stats, const IntakeRules& rules)
     : tsi1_(tsi1), stats_(stats), rules_(rules) {
   tsi1_.dropped.clear();
+  tsi1_.empty_places.clear();
+}
+
+void SeriesIntake::pass_over_empty(int total) {
+  while (dendro::count(total) > tsi1_.empty_places.size()) {
+    const std::size_t before =
+        dendro::count(count_) + tsi1_.dropped.size() + tsi1_.empty_places.size();
+    tsi1_.empty_places.push_back(static_cast<int>(before) + 1);
+  }
 }
 
 std::string SeriesIntake::limit_passed(const SeriesRead& s, int number) const {
@@ -365,6 +378,7 @@ TrreadResult trread(std::istream& data, Tsi1& tsi1, StatsTable& stats, Commands&
   for (;;) {
     stop_if_interrupted();
     SeriesRead s = source.next(console, max_years);
+    intake.pass_over_empty(source.empty_series());  // they stand before the series read
     const int k = source.series_number();
     if (*kind == Kind::rings && k == 1) write_header_lines(out, commands);
     if (source.is_end(s)) break;

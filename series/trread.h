@@ -82,6 +82,9 @@ class SeriesIntake {
   // Takes series `number` of the file (1 for the first series read). A refused series
   // changes nothing.
   SeriesTaken take(SeriesRead s, int number);
+  // The reader has passed over `total` series without values so far: those not yet counted
+  // take the next places among the file's series (`tsi1.empty_places`).
+  void pass_over_empty(int total);
   int count() const { return count_; }  // series kept so far
   // After the last series: the kept series fill the matrix from row 1 (as many rows as the
   // longest series, -9.99 elsewhere) and the row after the last series of the year table

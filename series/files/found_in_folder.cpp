@@ -226,6 +226,7 @@ bool OutputFiles::hold_folders(const std::set<std::string>& folders, Mended& men
     held_.insert(f.folder);
     mend_folder(f, mended);
   }
+  failure_met_ = failure_met_ || !mended.failures.empty();
   return true;
 }
 
@@ -247,6 +248,7 @@ void OutputFiles::give_back_folder_of(const std::string& name) {
   }
   Mended mended;
   give_back(folder, mended);
+  failure_met_ = failure_met_ || !mended.failures.empty();
   held_.erase(folder);
   std::erase_if(unwritten_, [&in_it](const auto& named) { return in_it(named.first); });
   const std::vector<std::string> lines = mended_lines(mended);

@@ -32,7 +32,7 @@ std::string stars_line(const std::string& message) {
   return " *** " + (text == std::string::npos ? std::string() : message.substr(text));
 }
 
-void name_earlier_files(const OutputFiles& files, const std::string& prefix,
+void name_earlier_files(OutputFiles& files, const std::string& prefix,
                         const std::function<void(const std::string&)>& say) {
   const Listing left = files.left_from_earlier(prefix);
   std::vector<std::string> lines =
@@ -41,6 +41,7 @@ void name_earlier_files(const OutputFiles& files, const std::string& prefix,
     const std::string folder = folder_of(prefix);
     lines.push_back(" *** could not list the folder " + (folder.empty() ? "." : folder) +
                     " for files left from an earlier run: " + left.failure);
+    files.note_failure();
   }
   if (lines.empty()) return;
   say("");
@@ -69,6 +70,7 @@ std::vector<std::string> OutputFiles::close_journals() {
     if (const Outcome o = journal->remove(); !o.ok()) {
       lines.push_back(" *** could not remove this run's journal " + shown(*fs_, journal->path()) +
                       ": " + o.failure);
+      failure_met_ = true;
     }
   }
   journals_.clear();
@@ -128,6 +130,7 @@ void OutputFiles::drop(const std::string& name) {
 bool OutputFiles::drop_temporary(const Version& v) {
   if (remove_temporary(*fs_, v.temp, notes_)) return true;
   unfinished_.insert(folder_of(v.id));
+  failure_met_ = true;
   return false;
 }
 
@@ -177,6 +180,7 @@ void OutputFiles::put_in_place(std::vector<Version> versions,
         taken_away->insert(taken_away->end(), placed.taken_away.begin(), placed.taken_away.end());
       }
       notes_.insert(notes_.end(), placed.notes.begin(), placed.notes.end());
+      failure_met_ = failure_met_ || !placed.notes.empty();  // every note is a failure
       if (placed.unfinished) unfinished_.insert(folder);
     } catch (const PlacingFailed& failed) {
       if (failed.unfinished) unfinished_.insert(folder);
@@ -249,7 +253,7 @@ std::string OutputFiles::creation_failure(const std::string& name) {
   const std::string probe = temporary_name(identity(name), fs_->process_id());
   const Opened opened = fs_->open(probe, Open::create);
   if (!opened.stream) return opened.failure.empty() ? "cannot be created" : opened.failure;
-  remove_temporary(*fs_, probe, notes_);
+  if (!remove_temporary(*fs_, probe, notes_)) failure_met_ = true;
   return "";
 }
 

@@ -91,8 +91,9 @@ class OutputFiles;
 
 // The note, at the end of a data file, of the files of its output prefix that an earlier
 // run left and this run did not write (OutputFiles::left_from_earlier): an empty line, a
-// head line and the names, each handed to `say`; nothing when there are none.
-void name_earlier_files(const OutputFiles& files, const std::string& prefix,
+// head line and the names, each handed to `say`; nothing when there are none. A folder that
+// cannot be listed is said, and noted as a failure.
+void name_earlier_files(OutputFiles& files, const std::string& prefix,
                         const std::function<void(const std::string&)>& say);
 
 // Whether a file's own name is of a form the programs write, by which a journal found is
@@ -161,6 +162,12 @@ class OutputFiles {
   // did, as console lines, since the last call; the journal keeps what is left for the next
   // run.
   std::vector<std::string> take_notes();
+  // Whether the run has met a failure that it says and goes on after: a note of take_notes,
+  // what mending could not do, a journal of the run not removed, a folder not listed for
+  // files left from an earlier run, a save not written (note_failure). The drivers end such
+  // a run with the failure status, every file as it is.
+  bool failure_met() const { return failure_met_; }
+  void note_failure() { failure_met_ = true; }
   // Removes the run's journals once nothing they name is left, at the end of the run (or
   // of the owner); the console lines of those that could not be removed.
   std::vector<std::string> close_journals();
@@ -229,6 +236,7 @@ class OutputFiles {
   std::map<std::string, std::unique_ptr<Journal>> journals_;  // by folder
   std::set<std::string> unfinished_;  // folders whose journal names a file still to remove
   std::vector<std::string> notes_;    // see take_notes
+  bool failure_met_ = false;          // see failure_met
   int groups_ = 0;
 
   template <class Which>

@@ -131,17 +131,21 @@ TEST(pith_offsets, bad_files_end_the_run) {
       std::string::npos);
 
   // An offset counts rings: a whole number from 0 to 4999 (4294967296 would wrap to 0 in
-  // an integer), refused naming its line.
+  // an integer), refused naming its line. Read free form, a record that begins with a
+  // number is an offset, never the title: taken for one, "1.5" would move every later
+  // offset a series up. A typed layout's field split by a blank would read 30.
+  const std::string not_whole = " is not a whole number of rings from 0 to 4999";
   const std::vector<std::array<std::string, 3>> refused{
-      {"4999\n0\n-1\n", "", "*** line 3: pith offset -1"},
-      {"4999\n\n4294967296\n", "", "*** line 3: pith offset 4294967296"},
-      {"  4.0\n  2.5\n", "(f5.1)", "*** line 2: pith offset 2.5"}};
+      {"4999\n0\n-1\n", "", "*** line 3: pith offset -1" + not_whole},
+      {"4999\n\n4294967296\n", "", "*** line 3: pith offset 4294967296" + not_whole},
+      {"  4.0\n  2.5\n", "(f5.1)", "*** line 2: pith offset 2.5" + not_whole},
+      {"1.5\n7\n8\n", "", "*** line 1: pith offset 1.5" + not_whole},
+      {"   17\n  3 0\n", "(i5)", "*** line 2: columns 1-5 \"  3 0\" hold digits split by a blank"}};
   for (const auto& [text, layout, said] : refused) {
     PithRun r;
     r.dir.write("pith.txt", text);
     EXPECT_THROW(r.run(r.dir.path("pith.txt") + "\nm\n\n" + layout + "\n\n"), Stop);
-    EXPECT_NE(r.console.find("*** error reading rcs pith offset file\n" + said +
-                             " is not a whole number of rings from 0 to 4999"),
+    EXPECT_NE(r.console.find("*** error reading rcs pith offset file\n" + said + "\n"),
               std::string::npos)
         << r.console;
   }
@@ -172,6 +176,16 @@ TEST(pith_offsets, offsets_follow_the_places_of_the_data_file) {
   r.tsi1.dropped.push_back({2, "GONE", {}});
   r.dir.write("pith.txt", "5\n6\n7\n8\n");
   EXPECT_EQ(r.run(r.dir.path("pith.txt") + "\nm\n\n\n"), (std::vector<int>{5, 7, 8}));
+  // The first left out instead; or series without values at places 1 and 4 of six and the
+  // second of the four read left out: those take places 2, 3, 5 and 6.
+  PithRun first, empty;
+  first.tsi1.dropped.push_back({1, "GONE", {}});
+  empty.tsi1.dropped.push_back({2, "GONE", {}});
+  empty.tsi1.empty_places = {1, 4};
+  first.dir.write("pith.txt", "5\n6\n7\n8\n");
+  empty.dir.write("pith.txt", "5\n6\n7\n8\n9\n10\n");
+  EXPECT_EQ(first.run(first.dir.path("pith.txt") + "\nm\n\n\n"), (std::vector<int>{6, 7, 8}));
+  EXPECT_EQ(empty.run(empty.dir.path("pith.txt") + "\nm\n\n\n"), (std::vector<int>{6, 9, 10}));
 }
 
 // A layout answer that cannot read an offset (an answer meant for the pager, a layout

@@ -119,6 +119,15 @@ TEST(chronology_table, batch_runs_take_the_offsets_from_the_detail_file) {
   EXPECT_TRUE(rows[70].starts_with(age_row("\t  70.000\t   1.000\t   1.340\t   0.000\t")));
   // The last blank field of a row is empty: the layout's trailing 8x writes nothing.
   EXPECT_TRUE(rows[70].ends_with("\t        \t        \t        \t")) << rows[70];
+
+  // A detail file that cannot be read whole is said, and the run ends with status 1.
+  text = box.read_file("s.rwl_detail.txt");
+  text[text.size() - 2] = 'x';  // the last record's last digit
+  box.write_file("s.rwl_detail.txt", text);
+  const RunResult damaged = box.kalder("\nf.txt\nT\ny\n" + std::string(20, '\n'));
+  EXPECT_EQ(damaged.status, 1) << damaged.output;
+  EXPECT_NE(damaged.output.find("*** error in reading in data. defaults are used."),
+            std::string::npos);
 }
 
 TEST(chronology_table, regional_curve_with_fewer_ages_than_years) {

@@ -83,11 +83,16 @@ TEST(read_detail, records_until_a_blank_line) {
   r = read_detail(zero, back);
   EXPECT_EQ(r.rows, 0);
   EXPECT_FALSE(r.ok);
-  // A record that cannot be read: the rows before it stay.
-  std::istringstream bad(out.str() + "   3  X         19x0\n");
-  r = read_detail(bad, back);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.rows, 2);
+  // A record that cannot be read: the rows before it stay. So is one whose pith offset
+  // a blank splits in its columns (it would read 30).
+  for (const std::string damaged :
+       {"   3  X         19x0\n",
+        "   3  X         1950  1951   3 0     0     0     0     0     1     1     3\n"}) {
+    std::istringstream bad(out.str() + damaged);
+    r = read_detail(bad, back);
+    EXPECT_FALSE(r.ok) << damaged;
+    EXPECT_EQ(r.rows, 2);
+  }
   // Fewer than the eight head lines: nothing to read.
   std::istringstream short_file(" num = number of series\n");
   EXPECT_FALSE(read_detail(short_file, back).ok);

@@ -170,6 +170,10 @@ TEST(rd1col, refusals_name_the_line_the_columns_and_the_text) {
       {"A\n1901\n7.38\n/.70\n5.35\n",
        "Rd1col: line 4: a \"/\" in column 1 ends the record "
        "before its item\n"},
+      {"A\n1901\n7.38\n/\n5.35\n", "Rd1col: line 4: a \"/\" in column 1 ends the record"},
+      // Under an id as long as the values, an item without the id's letter in its place.
+      {"A01\n1901\n738\nx38\n535\n302\n",
+       "Rd1col: line 4, columns 1-3 \"x38\" is a value that cannot be read"},
       // The file ends after an id: there is no text to show, only the id's line.
       {"A\n1901\n0.5\nB\n\n",
        "Rd1col: Error reading series IYR value\n"
@@ -215,6 +219,15 @@ TEST(rd1col, ids_made_of_digits_start_their_series) {
   EXPECT_EQ(three.ids[1], "303011  ");
   EXPECT_EQ(three.ids[2], "12      ");
   EXPECT_EQ(three.rows[2].first, 1960);
+  // An id as short as whole values, with the letter of the series' own id in its place and
+  // a year after it: "A02" is "302" with one character changed, but the next id.
+  std::istringstream short_ids("A01\n1901\n738\n302\nA02\n1950\n535\n");
+  RecordStream in5(short_ids);
+  SeriesSet two;
+  ASSERT_TRUE(rd1col(in5, u.con, two)) << u.out.str();
+  EXPECT_EQ(two.values[0], (std::vector<float>{738.0f, 302.0f}));
+  EXPECT_EQ(two.ids[1], "A02     ");
+  EXPECT_EQ(two.rows[1].first, 1950);
 
   // Whole values stay values where no year follows them, and the last record of the file
   // is a value: one series.
@@ -298,6 +311,7 @@ TEST(rdmcol, unreadable_fields_fail_with_their_message) {
       {"YEAR A\n1942 1.0\n1941 1.5\n", "Error reading time steps"},  // years go back
       {"YEAR A\n1941\n", "fewer fields than columns"},
       {"YEAR A\n1941 1.0\n/942 1.5\n1943 1.5\n", "Error reading record 3: fewer fields"},
+      {"YEAR A\n1941 1.0\n/\n1943 1.5\n", "Error reading record 3: fewer fields"},
       // A field split by a damaged character: every field after it would move a column.
       {"YEAR A\n1941 1.0\n1942 1. 5\n", "Error reading record 3: more fields than columns"},
       {"YEAR\n1941 1.0\n",

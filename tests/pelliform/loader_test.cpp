@@ -215,6 +215,18 @@ TEST(loaddat, ring_of_999_thousandths_and_years_before_minus_9999) {
   EXPECT_TRUE(deep.shows("*** series DEEP: years -100000 to -100000 lie outside -99999 to 9999"));
 }
 
+TEST(loaddat, series_without_values_keep_their_places_for_the_pith_offsets) {
+  // An end marker alone at places 1, 3 and 5 of the file: A and B take places 2 and 4.
+  PSession s("1\n");
+  const Loaded r = load_text("empty.rwl",
+                             "E1      1900   999\nA       1901   100   999\nE2      1902   999\n"
+                             "B       1903   100   999\nE3      1904   999\n",
+                             s);
+  ASSERT_EQ(r.set.count(), 2) << s.out.str();
+  EXPECT_EQ(r.set.series_read, 5);
+  EXPECT_EQ(r.set.origins[1].place, 4);
+}
+
 TEST(loaddat, records_of_series_never_vanish_as_titles) {
   // With no limit on title lines, a damaged record of a series would otherwise pass as a
   // title: the load fails and says which record (after a pause).

@@ -134,9 +134,11 @@ TEST_F(PithFiles, counts_of_offsets_and_blank_records) {
 TEST_F(PithFiles, offsets_that_count_no_rings_are_refused_naming_their_line) {
   // An offset counts the rings missing before the first ring (the rule itself is tested
   // with kalder's reader). The one-column layout reads columns 1 to 4 and refuses what
-  // stands beyond them: "    10" would read 0 there.
+  // stands beyond them: "    10" would read 0 there; and digits split by a blank, which
+  // would read 307.
   const std::vector<std::pair<std::string, std::string>> cases{
       {"   0\n  -1\n", "line 2: pith offset -1 is not a whole number of rings from 0 to 4999"},
+      {"   0\n30 7\n", "line 2: columns 1-4 \"30 7\" hold digits split by a blank"},
       {"   0\n    10\n",
        "line 2: \"    10\" goes past column 4, and method 1 reads the offset in columns 1 to 4 "
        "only"}};

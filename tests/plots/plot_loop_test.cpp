@@ -227,6 +227,7 @@ TEST(plot_loop, file_names) {
   EXPECT_TRUE(second.drawn.empty());
   EXPECT_NE(again.out.str().find("/no such folder: give another name\n"), std::string::npos)
       << again.out.str();
+  EXPECT_FALSE(again.session.files().failure_met());  // a name asked again fails nothing
 }
 
 TEST(plot_loop, plplot_errors_reach_the_console) {
@@ -241,6 +242,7 @@ TEST(plot_loop, plplot_errors_reach_the_console) {
                                bad.string() + " is not saved\n"),
             std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(bad));
+  EXPECT_TRUE(run.session.files().failure_met());  // the run is to end with status 1
   // The stream of the failed page was ended: the next save works.
   EXPECT_GT(render_png(good, dir / "good.png"), 0);
 }

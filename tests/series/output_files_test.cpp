@@ -128,6 +128,24 @@ TEST(OutputFiles, a_commit_that_fails_at_any_step_says_what_the_folder_holds) {
   EXPECT_EQ(next.disk->text("a.txt"), "old a\n");
 }
 
+TEST(OutputFiles, failures_said_after_which_the_run_goes_on_are_noted) {
+  // The folder is not flushed again once the earlier files are removed: the new files keep
+  // their names (a note says why), and the run is to end with the failure status.
+  Folder f;
+  f.write(1, "a.txt", "new a\n");
+  f.write(2, "b.txt", "new b\n");
+  f.disk->fail(Op::flush_folder, "", 1, 1);
+  f.units->commit(Commit::with_data_file);
+  EXPECT_EQ(f.disk->text("a.txt") + f.disk->text("b.txt"), "new a\nnew b\n");
+  EXPECT_TRUE(f.files().failure_met());
+  // Mending that cannot remove a temporary file a dead run left.
+  Folder g;
+  g.disk->put("a.txt.999.part", "half\n");
+  g.disk->fail(Op::remove, "a.txt.999.part");
+  EXPECT_EQ(hold_and_mend(g.files(), {"a.txt"}).failures.size(), 1u);
+  EXPECT_TRUE(g.files().failure_met());
+}
+
 TEST(OutputFiles, a_stopped_run_keeps_earlier_files_and_no_new_file_of_a_set_not_in_place) {
   Folder f;
   f.write(1, "log.txt", "new log\n", false, Commit::on_close);  // no earlier file

@@ -326,6 +326,18 @@ TEST(trread, batch_run_leaves_out_unused_series) {
   EXPECT_EQ(r.result.series_with_gaps, 0);  // B's gap is not reported
 }
 
+TEST(trread, series_without_values_keep_their_places_in_the_file) {
+  // Places 1, 4 and 6 hold an end marker alone; of the series read, B (2, at place 3) has
+  // every value missing.
+  TrreadRun r =
+      read(rw("E1", 1949, {999}) + rw("A", 1950, {100, 999}) + rw("B", 1950, {-100, 999}) +
+           rw("E2", 1950, {999}) + rw("C", 1950, {100, 999}) + rw("E3", 1950, {999}));
+  ASSERT_EQ(r.tsi1.count, 2) << r.console;
+  EXPECT_EQ(r.tsi1.empty_places, (std::vector<int>{1, 4, 6}));
+  ASSERT_EQ(r.tsi1.dropped.size(), 1u);
+  EXPECT_EQ(r.tsi1.dropped[0].position, 2);
+}
+
 TEST(trread, batch_rows_beyond_the_detail_file_take_the_reset_values) {
   // A detail file of one record for three series: the others are used and saved, with
   // the data transformation and their row numbers as tree numbers.
