@@ -78,6 +78,7 @@ std::string savcen(char item, int value, int second_value, SeriesSet& set,
                   .write(name, trim_right(set.ids[k]), set.rows[k].first + static_cast<int>(*j),
                          values[*j]));
       con.say("     and its records hold -9.998 to 99.999");
+      units.files().note_failure();  // the run goes on, but ends with the failure status
       return {};
     }
   }

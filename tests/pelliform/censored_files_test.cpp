@@ -94,6 +94,7 @@ TEST(savcen, a_set_the_ring_width_records_cannot_hold_is_not_saved) {
                       (dir / "site_mnsy=1900.txt").string() +
                       ": series S2 in 1902 holds 150.000,\n     and its records hold -9.998 to "
                       "99.999\n"));
+  EXPECT_TRUE(units.files().failure_met());  // the run ends with the failure status
   std::filesystem::remove_all(dir);
 }
 
