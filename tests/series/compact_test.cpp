@@ -314,7 +314,7 @@ TEST(rinfrn, failures) {
       read_all("a title line\nBAD   19x01901\nBAD   1900 100  1 200  1\n", Reader::rinfrn).stop,
       " *** error reading tree-ring data in mib pex data format: header\n"
       " line: BAD   19x01901\n"
-      " line 2: columns 7-10 \"19x0\" do not read as a number");
+      " line 2: columns 7-10 \"19x0\" do not read as a year");
   EXPECT_EQ(read_all("BACK  19101900\n", Reader::rinfrn).stop,
             " *** error reading tree-ring data in mib pex data format: series BACK  \n"
             " line: BACK  19101900\n"

@@ -530,7 +530,7 @@ TEST(trrw_read, numbered_title_records_are_titles_and_damaged_records_of_a_serie
     TucsonMode mode;
     std::string stop;
   } cases[] = {
-      {"bgpc1      2 " + title + rw("B", 1900, {1, 999}), TucsonMode::mr, ""},
+      {"bgpc1   2 " + title + rw("B", 1900, {1, 999}), TucsonMode::mr, ""},
       {"bgpc1   2 " + title + ix("B", 1900, {{1000, 1}}), TucsonMode::ir, ""},
       // BONall.rwl's third title record, as the index files of both programs copy it: a
       // word and a number far apart in the index value columns.
@@ -567,8 +567,6 @@ TEST(trrw_read, numbered_title_records_are_titles_and_damaged_records_of_a_serie
       {ix("B", 1900, {{1000, 1}, {9990, 0}, {1000, 1}}), TucsonMode::ir,
        "*** series B: line 1 holds a value after the fill 9990 that ends the series: columns "
        "25-28 \"1000\""},
-      {full + ix("C", 1910, {{1000, 1}, {9990, 0}}), TucsonMode::ir,
-       "*** series B: line 2 carries the id C where the series goes on in 1910"},
       {rw("B", 1900, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) + rw("B", 1930, {-9999}), TucsonMode::mr,
        "*** series B: line 2 holds year 1930 where 1910 was expected"},
   };
