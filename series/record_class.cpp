@@ -97,8 +97,8 @@ MibHeader classify_mib_header(std::string_view r80) {
   }
   if (first_read && reads_as_numbers(field_text(r80, 11, 70))) {
     h.reason = describe_field(r80, 7, 4) +
-               " and the numbers after them make a decade record where a series' header "
-               "(an id and two years, nothing after) must stand";
+               " and the numbers after them make a decade record where a series' header must "
+               "stand";
     return h;
   }
   h.kind = RecordClass::title;

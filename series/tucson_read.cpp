@@ -431,7 +431,8 @@ void SeriesReader::note_wide_ring(std::string_view record, const DecadalRecord& 
 // more was read.
 void SeriesReader::note_depth(std::string_view record, const DecadalRecord& p, int slot, int line) {
   const Columns c = value_field(false, slot);
-  last_value_ = series_at(line) + " ends with the value " + describe_field(record, c.first, 7);
+  last_value_ = series_at(line) + " ends with a value of sample depth 0, " +
+                describe_field(record, c.first, 7) + ",";
   last_record_ = record;
   last_depth_ = p.depth[at(slot)];
   depth_kept_ = depth_kept_ || last_depth_ > 0;
@@ -443,7 +444,7 @@ void SeriesReader::note_depth(std::string_view record, const DecadalRecord& p, i
 // chronologies, and 0 for ages without series in the regional curve chronology.
 void SeriesReader::check_last_depth() {
   if (rings_ || s_.n <= 0 || !depth_kept_ || last_depth_ != 0) return;
-  refuse(last_value_ + " of sample depth 0 among values of depth 1 or more: a damaged fill " +
+  refuse(last_value_ + " among values of depth 1 or more: a damaged fill " +
              std::to_string(kIndexEmpty) + " or a damaged depth",
          last_record_);
 }
