@@ -53,6 +53,7 @@ TEST(classify_decadal, classes_and_guards) {
       {false, "SAD     1 Sadine                                             PIHA", between,
        RecordClass::title, Damage::none, 0},
       {true, "155011  1810  090   095 ", between, RecordClass::data, Damage::none, 1810},
+      {true, "SeriesA  1   10 30 50 70 999", between, RecordClass::damaged, Damage::columns, 1},
       {false, "CRN   1900 998  31002  3999   0", between, RecordClass::damaged, Damage::columns,
        1900},
       {true, "A       1910   1 2   999", inside, RecordClass::damaged, Damage::columns, 1910},
