@@ -171,6 +171,7 @@ class SeriesReader {
   int id_width_ = 8;
   int start_line_ = 0;
   int next_year_ = 0;       // year that the next record of the series must carry
+  int last_line_ = 0;       // line of the series' record read last, which set next_year_
   bool realigned_ = false;  // a record out of place has been noted
   // Why the series is refused when its end marker says hundredths: its first value that is
   // then a ring of 1000 mm or more. In thousandths every 6-column value is a narrower ring.
@@ -373,7 +374,8 @@ SeriesReader::Step SeriesReader::data(const std::string& r80, const ClassifiedRe
       const long long skipped = static_cast<long long>(p.year_read) - next_year_;
       if (skipped < 0 || skipped % 10 != 0 || c.kind != RecordClass::data) {
         refuse(series_at(line) + " holds year " + std::to_string(p.year_read) + " where " +
-                   std::to_string(next_year_) + " was expected",
+                   std::to_string(next_year_) + " was expected after line " +
+                   std::to_string(last_line_),
                "");
       }
       note(series_at(line) + " skips the years " + std::to_string(next_year_) + " to " +
@@ -382,6 +384,7 @@ SeriesReader::Step SeriesReader::data(const std::string& r80, const ClassifiedRe
     }
     next_year_ = p.year_read + 10;
   }
+  last_line_ = line;
   if (!rings_) check_index_record(r80, p, line, slots);
 
   // The values of this record, up to the end of the series.

@@ -183,8 +183,10 @@ TEST(trrw_read, damaged_series_stop_with_a_clear_message) {
   } cases[] = {
       {a, "*** series A (line 1): the file ends before its end marker (999 or -9999)"},
       {a + rw("B", 1900, {1, 999}), "*** series A has no end marker: line 2 begins series B"},
-      {a + rw("A", 1900, {1, 999}), "*** series A: line 2 holds year 1900 where 1910 was expected"},
-      {a + rw("A", 1915, {1, 999}), "*** series A: line 2 holds year 1915 where 1910 was expected"},
+      {a + rw("A", 1900, {1, 999}),
+       "*** series A: line 2 holds year 1900 where 1910 was expected after line 1"},
+      {a + rw("A", 1915, {1, 999}),
+       "*** series A: line 2 holds year 1915 where 1910 was expected after line 1"},
       {a + "a comment line\n" + rw("A", 1910, {1, 999}),
        "*** series A: line 2 interrupts the series before its end marker: columns 9-12 \"t li\" "
        "do not read as a year\n a comment line\n" +
