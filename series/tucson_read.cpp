@@ -497,7 +497,9 @@ TucsonReading SeriesReader::read() {
         const RecordClass kind = classify_decadal(layouts_, r80, place()).kind;
         if (kind == RecordClass::title || kind == RecordClass::blank) return header_driven(r80);
         refuse("*** line " + std::to_string(line) + " holds \"#\" in column 80, the mark of a " +
-                   "header-driven series, but numbers where a series' values stand",
+                   "header-driven series, but the shape of a data record: a year, or numbers where "
+                   "a " +
+                   "series' values stand",
                r80);
       }
 
