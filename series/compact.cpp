@@ -10,6 +10,7 @@
 #include "series/files/stop.h"
 #include "series/index.h"
 #include "series/layout.h"
+#include "series/record_class.h"
 #include "series/store.h"
 #include "series/text.h"
 
@@ -420,31 +421,28 @@ SeriesRead datar(RecordStream& in, std::string& title, Console& console, int max
 }
 
 SeriesRead rinfrn(RecordStream& in, int& series_number, Console& console, int max_years) {
-  const Layout header("(a6,2i4)");
   const Layout decade("(10x,10(f4.2,i3))");
   SeriesRead s;
   int errors = 0;
   for (;;) {
-    const std::optional<HeaderRecord> record = next_header(in, header);
+    std::optional<std::string> record = in.next();
     if (!record) return end_of_data(s, series_number);
-    const std::string& r80 = record->text;
-    if (!record->fields) {
-      // A header holds an id and two years in columns 1-14 and nothing after them: a record
-      // of that shape whose years hold numbers is a damaged header, not a title.
-      if (reads_as_numbers(field_text(r80, 7, 8)) && all_blank(field_text(r80, 15, 66))) {
-        pause_and_stop(console,
-                       " *** error reading tree-ring data in mib pex data format: "
-                       "header\n line: " +
-                           trimmed(r80) + "\n line " + std::to_string(in.number()) + ": " +
-                           record->fault);
-      }
+    const std::string r80 = first_80(*record);
+    const MibHeader h = classify_mib_header(r80);
+    if (h.kind == RecordClass::blank) continue;
+    if (h.kind == RecordClass::damaged) {
+      pause_and_stop(console,
+                     " *** error reading tree-ring data in mib pex data format: "
+                     "header\n line: " +
+                         trimmed(r80) + "\n line " + std::to_string(in.number()) + ": " + h.reason);
+    }
+    if (h.kind == RecordClass::title) {
       if (++errors == 1) first_title(console, s, r80);
       if (errors > kMaxMibErrors) pause_and_stop(console, " *** too many read errors in rinfrn");
       continue;
     }
-    const std::vector<Field>& h = *record->fields;
-    s.id = field(field(h[0].text, 6), 8);
-    s.first_year = static_cast<int>(h[1].integer);
+    s.id = field(h.id, 8);
+    s.first_year = h.first_year;
     // The message of every fault in the series: the series, the record, where and why.
     std::string last = r80;
     auto refuse = [&](const std::string& why) {
@@ -452,11 +450,11 @@ SeriesRead rinfrn(RecordStream& in, int& series_number, Console& console, int ma
                                   s.id.substr(0, 6) + "\n line: " + trimmed(last) + "\n line " +
                                   std::to_string(in.number()) + ": " + why);
     };
-    const long long n = h[2].integer - h[1].integer + 1;
+    const long long n = static_cast<long long>(h.last_year) - h.first_year + 1;
     if (n < 1) {
       // A last year before the first would read as the end of the data.
-      refuse("the last year " + std::to_string(h[2].integer) + " comes before the first year " +
-             std::to_string(h[1].integer));
+      refuse("the last year " + std::to_string(h.last_year) + " comes before the first year " +
+             std::to_string(h.first_year));
     }
     s.n = static_cast<int>(n);
     if (s.n > max_years) return s;  // too long: the caller reports it
@@ -476,7 +474,7 @@ SeriesRead rinfrn(RecordStream& in, int& series_number, Console& console, int ma
       std::optional<std::string> data = in.next();
       if (!data) {
         refuse("the file ends after this line, before the value of " + year +
-               " (the series runs to " + std::to_string(h[2].integer) + ")");
+               " (the series runs to " + std::to_string(h.last_year) + ")");
       }
       last = *data;
       std::vector<Field> f;

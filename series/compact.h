@@ -43,7 +43,9 @@ SeriesRead datar(RecordStream& in, std::string& title, Console& console, int max
 
 // Reads one series of the mib pex tree-ring format: a header record (id, first and last
 // year), then decadal records of ten pairs of value (hundredths of a millimetre) and count;
-// the counts come back as the depth.
+// the counts come back as the depth. Where a header must stand, the record classifier
+// (classify_mib_header) tells a header from a title and from a damaged header, which stops
+// the run with its line; more than five titles before a header stop it too.
 SeriesRead rinfrn(RecordStream& in, int& series_number, Console& console,
                   int max_years = kMaxYears);
 

@@ -92,15 +92,16 @@ std::optional<float> decimal_value(std::string_view number, int exponent) {
 }
 
 bool reads_as_numbers(std::string_view text) {
-  int digits = 0, others = 0;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') {
-      ++digits;
-    } else if (c != ' ' && c != '\t' && c != '-' && c != '+') {
-      ++others;
+  bool digit = false;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const auto c = static_cast<unsigned char>(text[k]);
+    digit = digit || std::isdigit(c);
+    if (std::isalpha(c) && k + 1 < text.size() &&
+        std::isalpha(static_cast<unsigned char>(text[k + 1]))) {
+      return false;
     }
   }
-  return digits > 0 && others <= kDamagedCharacters;
+  return digit;
 }
 
 namespace {

@@ -88,13 +88,10 @@ std::string decimal_text(std::string_view number, int shift = 0);
 // "line 4, columns 1-4 "1e39" is 1e+39: values must lie above -1000000 and below 1000000"
 std::string not_a_measurement(std::string_view place, std::string_view value, float kept);
 
-// The most characters other than digits, blanks and signs that the numbers of a damaged
-// record hold: one or two damaged characters. Free text holds more.
-inline constexpr int kDamagedCharacters = 2;
-
-// True when `text` reads as numbers, whatever a damaged character or two made of them: it
-// holds a digit, and at most kDamagedCharacters characters that are not digits, blanks or
-// signs. The readers tell a damaged record of numbers from a title by it.
+// True when `text` reads as numbers, however many of its characters are damaged: it holds
+// a digit and no word (two letters in a row). Titles hold words; a letter that damage put
+// into a number stands among digits, blanks and signs. The readers tell a damaged record of
+// numbers from a title by it where the record's year does not read.
 bool reads_as_numbers(std::string_view text);
 
 // The `width` characters of `record` from column `column` (1-based), fewer where the

@@ -97,32 +97,34 @@ TucsonReading read_tucson_series(RecordStream& in, TucsonMode mode, TucsonFile& 
                                  int max_years = kMaxYears);
 
 // Reads one series in mode mr (ring widths, returned in millimetres) or ir (indices).
-// Records that are not data records of the mode are title records: they are shown on the
-// console (and written to `echo` when it is given). A record with "#" in column 80 before
-// the first value hands the series over to the header-driven reader `datar`.
+// Title records are shown on the console (and written to `echo` when it is given). A
+// record with "#" in column 80 before the first value hands the series over to the
+// header-driven reader `datar`.
 //
-// A numeric field is read by its columns with blanks ignored ("  090 " is 90). A "-"
+// A ring-width field is read by its columns with blanks ignored ("  090 " is 90). A "-"
 // before the year columns picks the layout of years below -999 (one more column for -1001
-// to -9999, two for -1000 and for -10000 down to -99999) only when that layout reads the
-// record with such a year; otherwise (an id such as "10ALAN-A") the usual layout reads
-// it. In a ring-width series a 999 followed by more values of the series up to a -9999 is
-// a ring of 0.999 mm; otherwise it ends a series in hundredths.
+// to -9999, two for -1000 and for -10000 down to -99999) when that layout's year field
+// reads as such a year; otherwise (an id such as "10ALAN-A") the usual layout reads it.
+// In a ring-width series a 999 followed by more values of the series up to a -9999 is a
+// ring of 0.999 mm; otherwise it ends a series in hundredths.
 //
 // Beyond the fixed columns the reader checks that the records of a series belong
-// together, so that no value is read into the wrong year or the wrong series: it stops
-// the run (throws Stop, with the line, the columns and the text at fault) for a field whose
-// digits are split by a blank (or, in index records, do not end in the field's last
-// column), for a damaged record of a series (a record that does not read as a data record
-// is a title only where its value columns read as text and neither the series in hand nor
-// the next record needs it, such as "bgpc1   2 Germany ... 1520M  4741 1252", numbered in
-// the index year columns), for a first record with a value outside the years its year
-// leaves in its decade, for an index value after the fill that ends its series, for a
-// ring-width series without its end marker (its units are unknown), for a record that
-// interrupts a series, for a record whose year goes back or off the decade steps, for an
-// index record of another id where the series goes on, and for a series in hundredths with
-// a ring of 1000 mm or more. A record whose year skips whole decades, and holds values,
-// leaves those years missing, with a console note. The stop on more than 25 title records
-// lists the first of them with what kept each from being a data record.
+// together, so that no value is read into the wrong year or the wrong series. What each
+// record is comes from the record classifier (record_class.h): a record whose year reads
+// is data wherever it stands, and a title only stands before a series or where an index
+// series may end. The reader stops the run (throws Stop, with the line, the columns and
+// the text at fault) for a damaged record, a field whose digits are split by a blank (or,
+// in index records, do not end in the field's last column), a first record with a value
+// outside the years its year leaves in its decade, an index value after the fill that ends
+// its series, a blank index slot where the next record goes on with the series, an index
+// series whose last value has sample depth 0 among values of depth 1 or more, a ring-width
+// series without its end marker (its units are unknown), a record that interrupts a
+// ring-width series, a record whose year goes back or off the decade steps, and a series in
+// hundredths with a ring of 1000 mm or more. A record whose year skips whole decades, and
+// holds values, leaves those years missing, with a console note. An index series may end
+// with a full decade, the next series beginning in the following record. The stop on more
+// than 25 title records lists the first of them with what kept each from being a data
+// record.
 SeriesRead trrw_read(RecordStream& in, TucsonMode mode, TucsonFile& file, Console& console,
                      std::ostream* echo = nullptr, int max_years = kMaxYears);
 

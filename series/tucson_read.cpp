@@ -1,6 +1,7 @@
-// Reading the tucson decadal formats: one ring-width or index series per call.
+// Reading the tucson decadal formats: one ring-width or index series per call. What each
+// record is comes from the record classifier (record_class.h); this file follows the
+// series through its records.
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -9,9 +10,12 @@
 #include "series/files/stop.h"
 #include "series/index.h"
 #include "series/layout.h"
+#include "series/record_class.h"
+#include "series/series_builder.h"
 #include "series/store.h"
 #include "series/text.h"
 #include "series/tucson.h"
+#include "series/tucson_notes.h"
 
 namespace dendro {
 
@@ -23,251 +27,11 @@ constexpr int kRingPlaces = 2;            // ring widths are read in hundredths 
 constexpr int kFinePlaces = 3;            // or in thousandths in a series ended by -9999
 constexpr int kRingShift = -kRingPlaces;  // the decimal shift of hundredths, for the messages
 constexpr int kIndexPlaces = 3;           // index values are stored times 1000
-constexpr long long kCountCap = 1000000000;
-
-// The read layouts of one mode, by the width of the id field in front of the year.
-struct ReadLayouts {
-  explicit ReadLayouts(bool rings)
-      : wide(rings ? "(a8,i4,10i6)" : "(a6,t7,i4,10(i4,i3))"),
-        middle(rings ? "(a7,i5,10i6)" : "(a5,t6,i5,10(i4,i3))"),
-        narrow(rings ? "(a6,i6,10i6)" : "(a4,t5,i6,10(i4,i3))") {}
-  Layout wide, middle, narrow;
-};
-
-// One record of a decadal file, as the reader sees it.
-struct Parsed {
-  enum class Kind { blank_year, title, ragged, data };
-  Kind kind = Kind::title;
-  std::string id;    // 8 characters
-  int id_width = 8;  // columns of the id field in this record
-  int year = 0;
-  bool has_year = false;  // the year field reads as a year (always so for a data record)
-  // The value columns read as numbers (reads_as_numbers): a record that does not read as a
-  // data record is then a damaged one, not a title.
-  bool numbers = false;
-  bool loose = false;  // a numeric field has a blank after its digits
-  int shift = 0;       // blanks put back before the year to read the record (realign)
-  std::string reason;  // title and ragged records: the field at fault and what is wrong
-  std::array<long long, 10> value{};
-  std::array<long long, 10> depth{};
-};
 
 std::string trimmed(std::string_view s) { return std::string(trim_right(s)); }
 
-bool blank_columns(std::string_view record, int first, int last) {
-  for (int c = first; c <= last && c <= static_cast<int>(record.size()); ++c) {
-    if (record[at(c)] != ' ') return false;
-  }
-  return true;
-}
-
-// The id columns of the usual layout, the one of years from -999 on.
-int usual_id_width(bool rings) { return rings ? 8 : 6; }
-
-// Where a field of a data record stands.
-struct Columns {
-  int first = 0;
-  int width = 0;
-  int last() const { return first + width - 1; }
-};
-
-// The numeric fields of a data record: the year, then ten 6-column values (ring widths) or
-// ten pairs of a 4-column index and a 3-column sample depth (indices).
-int numeric_fields(bool rings) { return rings ? 11 : 21; }
-
-// Numeric field k of a data record whose id takes `id_width` columns: k = 0 is the year,
-// which ends in column 12 (ring widths) or 10 (indices), and the values follow it (for
-// indices the index of slot j is field 2j - 1, its depth field 2j). Every look at the
-// columns of a record asks here.
-Columns numeric_field(bool rings, int id_width, int k) {
-  const int year_end = rings ? 12 : 10;
-  if (k == 0) return {id_width + 1, year_end - id_width};
-  if (rings) return {year_end + 1 + 6 * (k - 1), 6};
-  const int pair = year_end + 1 + 7 * ((k - 1) / 2);
-  return k % 2 == 1 ? Columns{pair, 4} : Columns{pair + 4, 3};
-}
-
-// The value field of slot `slot` (1 to 10); the id does not move it.
-Columns value_field(bool rings, int slot) {
-  return numeric_field(rings, usual_id_width(rings), rings ? slot : 2 * slot - 1);
-}
-
-// The numeric field that holds `column`.
-Columns field_at(bool rings, int id_width, int column) {
-  for (int k = 0; k < numeric_fields(rings); ++k) {
-    const Columns c = numeric_field(rings, id_width, k);
-    if (column >= c.first && column <= c.last()) return c;
-  }
-  return {column, 1};  // not in a numeric field: the column alone
-}
-
-// How the characters of a numeric field stand. The fixed-column read ignores blanks, so
-// "  090 " is 90 (loose: a blank after the digits), while "10 3" would become 103: its
-// digits are split by a blank and the field cannot be read safely.
-enum class Shape { justified, loose, split };
-
-// True when the value columns of a record (ring widths 13-72, indices 11-80) read as
-// numbers (reads_as_numbers), for index records in slots without an empty one between two
-// filled: every index record fills its ten slots, with values or the fill. Title records
-// hold words there ("Germany     Norway spruce     1520M"), or a word and a number far
-// apart ("ebe96c64   KH ... 201601" in the index columns); a data record with a damaged
-// character or two still holds its numbers. (A ring-width record may hold a damaged
-// character in any slot after its series' end.)
-bool value_columns_read_as_numbers(std::string_view record, bool rings) {
-  const Columns first = numeric_field(rings, usual_id_width(rings), 1);
-  const Columns last = numeric_field(rings, usual_id_width(rings), numeric_fields(rings) - 1);
-  bool filled = false, gap = false;
-  for (int slot = 1; slot <= 10 && !rings; ++slot) {
-    const int column = value_field(false, slot).first;
-    const bool blank = blank_columns(record, column, column + 6);  // the index and its depth
-    if (!blank && gap) return false;
-    gap = gap || (blank && filled);
-    filled = filled || !blank;
-  }
-  return reads_as_numbers(field_text(record, first.first, last.last() - first.first + 1));
-}
-
-Shape shape(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return Shape::justified;
-  const auto last = text.find_last_not_of(" \t");
-  if (text.substr(first, last - first + 1).find_first_of(" \t") != std::string_view::npos) {
-    return Shape::split;
-  }
-  return last + 1 < text.size() ? Shape::loose : Shape::justified;
-}
-
-// Reads the record with the layout whose id field takes `id_width` columns.
-Parsed read_with(std::string_view record, bool rings, const Layout& layout, int id_width) {
-  Parsed p;
-  p.id_width = id_width;
-  std::vector<Field> fields;
-  try {
-    fields = layout.read(record, rings ? 12 : 22);
-  } catch (const ReadError& e) {
-    const bool in_year = e.column <= numeric_field(rings, id_width, 0).last();
-    const Columns at_fault = field_at(rings, id_width, e.column);
-    p.reason = describe_field(record, at_fault.first, at_fault.width) +
-               (in_year ? " do not read as a year" : " do not read as a number");
-    p.numbers = value_columns_read_as_numbers(record, rings);
-    p.id = field(field_text(record, 1, id_width), 8);
-    if (!in_year) {
-      p.has_year = true;
-      p.year =
-          static_cast<int>(std::clamp<long long>(layout.read(record, 2)[1].integer, -99999, 99999));
-    }
-    return p;  // a title record
-  }
-  p.has_year = true;
-  p.numbers = true;
-  p.id = field(fields[0].text, 8);
-  if (!rings) p.id.replace(6, 2, "  ");
-  p.year = static_cast<int>(std::clamp<long long>(fields[1].integer, -99999, 99999));
-  for (int k = 0; k < numeric_fields(rings); ++k) {
-    const Columns c = numeric_field(rings, id_width, k);
-    const Shape s = shape(field_text(record, c.first, c.width));
-    if (s == Shape::split) {
-      p.kind = Parsed::Kind::ragged;
-      p.reason = describe_field(record, c.first, c.width) + " hold digits split by a blank";
-      return p;
-    }
-    // Index fields are right-justified in every file seen; a blank after the digits is a
-    // damaged digit, which would turn the fill 9990 into the index 0.999.
-    if (s == Shape::loose && !rings) {
-      p.kind = Parsed::Kind::ragged;
-      p.reason = describe_field(record, c.first, c.width) + " hold digits that do not end in " +
-                 "the last column of their field";
-      return p;
-    }
-    p.loose = p.loose || s == Shape::loose;
-  }
-  for (int j = 0; j < 10; ++j) {
-    const auto k = static_cast<std::size_t>(j);
-    if (rings) {
-      p.value[k] = fields[static_cast<std::size_t>(2 + j)].integer;
-    } else {
-      p.value[k] = fields[static_cast<std::size_t>(2 + 2 * j)].integer;
-      p.depth[k] = fields[static_cast<std::size_t>(3 + 2 * j)].integer;
-    }
-  }
-  p.kind = Parsed::Kind::data;
-  return p;
-}
-
-// True when `year` is one that the layout of an id field of `id_width` columns is written
-// for: the middle layout holds -9999 to -1000, the narrow one -10000 and earlier.
-bool layout_holds(bool rings, int id_width, int year) {
-  const int wide = usual_id_width(rings);
-  if (id_width == wide) return year >= -999;
-  if (id_width == wide - 1) return year >= -9999 && year <= -1000;
-  return year <= -10000;
-}
-
-Parsed parse_record(std::string_view record, bool rings, const ReadLayouts& layouts) {
-  // The year field of the common layout decides whether the record is skipped.
-  const Columns year = numeric_field(rings, usual_id_width(rings), 0);
-  if (blank_columns(record, year.first, year.last())) {
-    Parsed p;
-    p.kind = Parsed::Kind::blank_year;
-    return p;
-  }
-  auto minus_at = [&](int column) {
-    return static_cast<int>(record.size()) >= column && record[at(column)] == '-';
-  };
-  // A "-" just before the usual year columns marks a year below -999, whose field takes
-  // one or two columns of the id.
-  const int wide = usual_id_width(rings);
-  int id_width = wide;
-  if (minus_at(wide)) {
-    id_width = wide - 1;
-  } else if (minus_at(wide - 1)) {
-    id_width = wide - 2;
-  }
-  const Layout& chosen_layout = id_width == wide       ? layouts.wide
-                                : id_width == wide - 1 ? layouts.middle
-                                                       : layouts.narrow;
-  Parsed chosen = read_with(record, rings, chosen_layout, id_width);
-  if (id_width == wide ||
-      (chosen.kind == Parsed::Kind::data && layout_holds(rings, id_width, chosen.year))) {
-    return chosen;
-  }
-  // The "-" belongs to the id (as in "10ALAN-A1886"): the usual layout reads the record.
-  Parsed standard = read_with(record, rings, layouts.wide, wide);
-  if (standard.kind == Parsed::Kind::data) return standard;
-  return chosen.kind != Parsed::Kind::title || (chosen.has_year && chosen.numbers) ? chosen
-                                                                                   : standard;
-}
-
-// Some files hold ring-width records whose short id is followed by the year one column
-// too early ("EGR108 1713   156 ..."): read as they stand, the year and every value lose a
-// digit's place. When the record read with one or two blanks put back before the year
-// keeps the fixed columns, that reading is taken. Returns the shift, 0 when none fits.
-int realign(std::string_view record, const ReadLayouts& layouts, Parsed& p) {
-  constexpr int kLargestShift = 2;
-  for (int shift = 1; shift <= kLargestShift; ++shift) {
-    const auto at = static_cast<std::size_t>(usual_id_width(true) - shift);
-    if (record.size() <= at) break;
-    std::string moved(record);
-    moved.insert(at, static_cast<std::size_t>(shift), ' ');
-    moved.resize(std::min<std::size_t>(moved.size(), 80));
-    Parsed q = parse_record(moved, true, layouts);
-    if (q.kind == Parsed::Kind::data && !q.loose) {
-      p = q;
-      p.shift = shift;
-      return shift;
-    }
-  }
-  return 0;
-}
-
-// The record after a series' decade 9990-9999 holds the year 10000 in the five-column year
-// field, as trrw_write writes it: read by the usual layout it would give the year 0 and an
-// id a column longer. Gives that record read with the five-column layout, or `p` (the
-// record as read) when it holds another year there.
-Parsed after_last_decade(std::string_view record, bool rings, const ReadLayouts& layouts,
-                         const Parsed& p) {
-  const Parsed q = read_with(record, rings, layouts.middle, rings ? 7 : 5);
-  return q.kind == Parsed::Kind::data && q.year == kLatestYear + 1 ? q : p;
+std::string first_80(std::string_view record) {
+  return std::string(record.substr(0, std::min<std::size_t>(record.size(), 80)));
 }
 
 // Ids of two records of one series agree in the columns that both records hold.
@@ -276,47 +40,14 @@ bool same_series(std::string_view a, int a_columns, std::string_view b, int b_co
   return trim_right(a.substr(0, w)) == trim_right(b.substr(0, w));
 }
 
-// The fixed columns of a data record of the mode, for the messages.
-std::string columns_note(bool rings) {
-  return rings ? " a tucson ring-width record holds the id in columns 1-8, the year in 9-12 and "
-                 "ten values of 6 columns each from column 13, each value inside its own field"
-               : " a tucson index record holds the id in columns 1-6, the year in 7-10 and ten "
-                 "pairs of a 4-column index and a 3-column sample depth from column 11";
-}
-
-// "1 line", "3 lines": a count with its noun.
-std::string counted(int n, const std::string& noun) {
-  const bool plural = n != 1 && !noun.ends_with('s');
-  return std::to_string(n) + " " + noun + (plural ? "s" : "");
-}
-
-// The title records listed, each with what kept it from being a data record.
-std::string describe_titles(const std::vector<TucsonFile::TitleRecord>& titles) {
-  std::string text;
-  for (const auto& t : titles) {
-    text += "\n   line " + std::to_string(t.line) + ": " + t.text + "\n     (" + t.reason + ")";
-  }
-  return text;
-}
-
-// True when a ring-width record reads as a record of the tucson index format, every
-// field right-justified in its columns.
-bool reads_as_index(std::string_view record) {
-  const ReadLayouts index(false);
-  const Parsed p = parse_record(record, false, index);
-  return p.kind == Parsed::Kind::data && !p.loose;
-}
-
-// True when slot `slot` of a record holds no characters: read as 0, it would be a value.
-bool blank_slot(std::string_view record, bool rings, int slot) {
-  const Columns c = value_field(rings, slot);
-  return blank_columns(record, c.first, c.last());
-}
+// True when a ring-width record reads as a record of the tucson index format.
+bool reads_as_index(std::string_view record) { return DecadalLayouts(false).read(record).reads(); }
 
 // Scans slots `from` to `to` of a ring-width record after a 999: true at a -9999 (the
 // series is in thousandths), false at an empty slot (the series ended with its 999, in
 // hundredths), nothing when the values go on into the next record.
-std::optional<bool> fine_marker_ahead(std::string_view record, const Parsed& p, int from, int to) {
+std::optional<bool> fine_marker_ahead(std::string_view record, const DecadalRecord& p, int from,
+                                      int to) {
   for (int slot = from; slot <= to; ++slot) {
     if (blank_slot(record, true, slot)) return false;
     if (p.value[at(slot)] == kEndMarkerFine) return true;
@@ -328,57 +59,17 @@ std::optional<bool> fine_marker_ahead(std::string_view record, const Parsed& p, 
 // the first three are the file's header lines.
 void keep_title(int count, std::string_view record, TucsonFile& file, SeriesRead& s,
                 std::vector<TucsonMessage>& messages) {
-  const std::string_view r80 = record.substr(0, std::min<std::size_t>(record.size(), 80));
   messages.push_back(
       {count == 1 ? TucsonMessage::Kind::data_title : TucsonMessage::Kind::title, trimmed(record)});
   if (count == 1) s.text = field(record, 80);
-  if (count <= 3) file.header_lines[at(count)] = field(r80, 85);
+  if (count <= 3) file.header_lines[at(count)] = field(first_80(record), 85);
 }
 
-// Collects the values of one series, keeping at most max_years of them. Ring widths are
-// kept as the whole numbers read until the end marker tells their units, then each becomes
-// the float nearest its decimal value: the same width gives the same float in either unit.
-class SeriesBuilder {
- public:
-  SeriesBuilder(SeriesRead& s, int max_years) : s_(s), max_(max_years) {}
-  // `count`: a ring width as the whole number read, in units not yet known.
-  void add(float value, int depth, long long count = 0) {
-    if (s_.n < max_) {
-      s_.values.push_back(value);
-      s_.depth.push_back(depth);
-      counts_.push_back(count);
-    }
-    ++s_.n;
-  }
-  // Years without a record: missing values with no sample depth.
-  void add_missing(long long count) {
-    for (long long k = 0; k < count; ++k) {
-      if (s_.n >= max_) {
-        // Past the limit only the count matters; it saturates far above any limit.
-        s_.n = static_cast<int>(std::min<long long>(s_.n + (count - k), kCountCap));
-        return;
-      }
-      missing_.push_back(s_.n);
-      add(kMissing, 0);
-    }
-  }
-  // Applies the units of the end marker, 10^-places mm; the missing years stay missing.
-  void set_places(int places) {
-    for (std::size_t k = 0; k < counts_.size(); ++k) {
-      s_.values[k] = decimal_value(counts_[k], places);
-    }
-    for (int k : missing_) s_.values[static_cast<std::size_t>(k)] = kMissing;
-  }
-  void restart() {  // a new series begins
-    missing_.clear();
-    counts_.clear();
-  }
-
- private:
-  SeriesRead& s_;
-  int max_;
-  std::vector<int> missing_;
-  std::vector<long long> counts_;  // the whole numbers read, one per value kept
+// How the reading of a series ends when the records cannot be read safely: thrown from
+// where the reader meets the fault and caught in read(), which returns it.
+struct Refusal {
+  TucsonEnd end;
+  std::string text;
 };
 
 // Reads one series; the state of the call.
@@ -393,31 +84,37 @@ class SeriesReader {
   // What a record means for the series in hand.
   enum class Step { next_record, done };
 
-  std::optional<Parsed> next_parsed(const std::string& record, int line);
-  Step title(const std::string& record, const Parsed& p, int line);
-  Step data(const std::string& record, const Parsed& p, int line);
-  bool continues_to_fine_marker(std::string_view record, const Parsed& p, int slot, int slots);
-  void note_wide_ring(std::string_view record, const Parsed& p, int slot, int line, float mm);
+  RecordPlace place() const { return {!started_ || !rings_, started_ && next_year_ > kLatestYear}; }
+  std::optional<ClassifiedRecord> next_classified(const std::string& r80, int line);
+  Step title(const std::string& record, const ClassifiedRecord& c, int line);
+  Step data(const std::string& r80, const ClassifiedRecord& c, int line);
+  bool continues_to_fine_marker(std::string_view record, const DecadalRecord& p, int slot,
+                                int slots);
+  void note_wide_ring(std::string_view record, const DecadalRecord& p, int slot, int line,
+                      float mm);
+  void note_depth(std::string_view record, const DecadalRecord& p, int slot, int line);
+  void check_last_depth();
+  Step end_at_blank_slot(std::string_view record, const DecadalRecord& p, int slot, int line);
+  int next_record_going_on(const DecadalRecord& p);
   Step end_in_hundredths();
   Step end_of_series();
   TucsonReading header_driven(std::string_view r80);
   TucsonReading series_read();
   void note(std::string text) { messages_.push_back({TucsonMessage::Kind::note, std::move(text)}); }
   [[noreturn]] void refuse(const std::string& message, std::string_view record);
-  [[noreturn]] void refuse_unreadable(const Parsed& p, std::string_view record, int line);
-  bool damaged(const Parsed& p);
-  bool continues(const Parsed& before, const Parsed& next) const;
-  bool next_record_continues(const Parsed& p);
-  void check_first_record(std::string_view record, const Parsed& p, int line, int slots);
-  bool ends_at_first_slot(std::string_view record, const Parsed& p) const;
-  void check_index_record(std::string_view record, const Parsed& p, int line, int slots);
+  [[noreturn]] void refuse_damaged(const ClassifiedRecord& c, std::string_view record, int line);
+  void check_first_record(std::string_view record, const DecadalRecord& p, int line, int slots);
+  void check_index_record(std::string_view record, const DecadalRecord& p, int line, int slots);
   [[noreturn]] void too_many_titles();
   std::string index_hint(std::string_view record) const;
+  std::string series_at(int line) const {
+    return "*** series " + trimmed(s_.id) + ": line " + std::to_string(line);
+  }
 
   RecordStream& in_;
   bool rings_;
   TucsonFile& file_;
-  ReadLayouts layouts_;
+  DecadalLayouts layouts_;
   SeriesRead s_;
   std::vector<TucsonMessage> messages_;
   SeriesBuilder values_;
@@ -428,17 +125,16 @@ class SeriesReader {
   int id_width_ = 8;
   int start_line_ = 0;
   int next_year_ = 0;       // year that the next record of the series must carry
+  int last_line_ = 0;       // line of the series' record read last, which set next_year_
   bool realigned_ = false;  // a record out of place has been noted
   // Why the series is refused when its end marker says hundredths: its first value that is
   // then a ring of 1000 mm or more. In thousandths every 6-column value is a narrower ring.
   std::string wide_ring_;
-};
-
-// How the reading of a series ends when the records cannot be read safely: thrown from
-// where the reader meets the fault and caught in read(), which returns it.
-struct Refusal {
-  TucsonEnd end;
-  std::string text;
+  // Index series: the value read last (what names it, its record and its sample depth), and
+  // whether a value of depth 1 or more was read.
+  std::string last_value_, last_record_;
+  long long last_depth_ = 0;
+  bool depth_kept_ = false;
 };
 
 void SeriesReader::refuse(const std::string& message, std::string_view record) {
@@ -456,57 +152,29 @@ std::string SeriesReader::index_hint(std::string_view record) const {
          file_.index_choice;
 }
 
-void SeriesReader::refuse_unreadable(const Parsed& p, std::string_view record, int line) {
-  refuse("*** series " + trimmed(p.id) + ": line " + std::to_string(line) + " holds a " +
-             (p.has_year ? "value" : "year") + " that cannot be read: " + p.reason,
-         record);
-}
-
-// The one rule of the title records. A record that does not read as a data record of the
-// mode is a damaged record of a series, never a title, when
-// - its value columns read as numbers (reads_as_numbers), whatever its id and year, or
-// - it carries the id and the year that the series in hand needs next, or
-// - the next record continues it as the same series' next decade.
-// Only a record that is none of these is a title record: before a series' first data
-// record, or after an index series, which it then ends.
-bool SeriesReader::damaged(const Parsed& p) {
-  if (p.numbers) return true;
-  if (!p.has_year) return false;
-  if (started_ && p.year == next_year_ &&
-      same_series(p.id, record_id_columns(rings_, p.year), s_.id, id_width_)) {
-    return true;
+void SeriesReader::refuse_damaged(const ClassifiedRecord& c, std::string_view record, int line) {
+  const DecadalRecord& p = c.fields;
+  const std::string at_line = "*** series " + trimmed(p.id) + ": line " + std::to_string(line);
+  switch (c.damage) {
+    case Damage::columns:
+      refuse("*** line " + std::to_string(line) +
+                 ": values are not in the fixed columns of the tucson format: " + p.reason,
+             record);
+    case Damage::in_series:
+      refuse(series_at(line) + " interrupts the series before its end marker: " + p.reason, record);
+    case Damage::year:
+      refuse(at_line + " holds a year that cannot be read: " + p.reason, record);
+    case Damage::value:
+    case Damage::none:
+      break;
   }
-  return !started_ && next_record_continues(p);
-}
-
-// True when `next` is the record of the same series that follows `before`: its id, and
-// the year after `before`'s decade.
-bool SeriesReader::continues(const Parsed& before, const Parsed& next) const {
-  return next.year == before.year + decade_slots(before.year) &&
-         same_series(next.id, record_id_columns(rings_, next.year), before.id,
-                     record_id_columns(rings_, before.year));
-}
-
-// Looks past blank records at the next record, which is given back to the stream.
-bool SeriesReader::next_record_continues(const Parsed& p) {
-  std::vector<std::string> ahead;
-  bool continued = false;
-  while (std::optional<std::string> next = in_.next()) {
-    ahead.push_back(*next);
-    const Parsed q =
-        parse_record(next->substr(0, std::min<std::size_t>(next->size(), 80)), rings_, layouts_);
-    if (q.kind == Parsed::Kind::blank_year) continue;
-    continued = q.has_year && continues(p, q);
-    break;
-  }
-  in_.unread(ahead);
-  return continued;
+  refuse(at_line + " holds a value that cannot be read: " + p.reason, record);
 }
 
 // The first record of a series holds values only from its year to the end of its decade:
 // ring widths leave the slots after it blank, index records fill the slots before it. A
 // value beyond would be dropped, and the record's year moves every value.
-void SeriesReader::check_first_record(std::string_view record, const Parsed& p, int line,
+void SeriesReader::check_first_record(std::string_view record, const DecadalRecord& p, int line,
                                       int slots) {
   for (int slot = 1; slot <= 10; ++slot) {
     const bool outside = rings_ ? slot > slots : slot <= 10 - slots;
@@ -514,23 +182,17 @@ void SeriesReader::check_first_record(std::string_view record, const Parsed& p, 
     if (!rings_ && p.value[at(slot)] >= kIndexEmpty) continue;
     const Columns c = value_field(rings_, slot);
     refuse("*** series " + trimmed(p.id) + ": line " + std::to_string(line) + " holds a value " +
-               (rings_ ? "after" : "before") + " the years " + std::to_string(p.year) + " to " +
-               std::to_string(p.year + slots - 1) + " that its year leaves in its decade: " +
+               (rings_ ? "after" : "before") + " the years " + std::to_string(p.year_read) +
+               " to " + std::to_string(p.year_read + slots - 1) +
+               " that its year leaves in its decade: " +
                describe_field(record, c.first - p.shift, c.width),
            record);
   }
 }
 
-// True when the first slot of a record holds no value but the series' end.
-bool SeriesReader::ends_at_first_slot(std::string_view record, const Parsed& p) const {
-  if (blank_slot(record, rings_, 1)) return true;
-  const long long v = p.value[0];
-  return rings_ ? v == kEndMarker || v == kEndMarkerFine : v >= kIndexEmpty;
-}
-
 // An index series ends at its first fill: a value after it in the record is a damaged
 // fill or a damaged value.
-void SeriesReader::check_index_record(std::string_view record, const Parsed& p, int line,
+void SeriesReader::check_index_record(std::string_view record, const DecadalRecord& p, int line,
                                       int slots) {
   bool filled = false;
   for (int slot = 11 - slots; slot <= 10; ++slot) {
@@ -564,55 +226,41 @@ TucsonReading SeriesReader::header_driven(std::string_view r80) {
 }
 
 TucsonReading SeriesReader::series_read() {
+  if (started_) check_last_depth();
   return {std::move(s_), std::move(messages_), TucsonEnd::series, ""};
 }
 
-// The record parsed, realigned when it was written a column or two early; nothing for a
-// record that is passed over.
-std::optional<Parsed> SeriesReader::next_parsed(const std::string& record, int line) {
-  Parsed p = parse_record(record, rings_, layouts_);
-  if (rings_ && (p.kind == Parsed::Kind::ragged || (p.kind == Parsed::Kind::data && p.loose))) {
-    const int shift = realign(record, layouts_, p);
-    if (shift > 0 && !realigned_) {
-      realigned_ = true;
-      note("*** series " + trimmed(p.id) + ": line " + std::to_string(line) + " is " +
-           std::to_string(shift) + (shift == 1 ? " column" : " columns") +
-           " out of place; read as year " + std::to_string(p.year) +
-           " (the same for later records of the series)");
-    }
+// The record classified where it stands; nothing for a record that is passed over.
+std::optional<ClassifiedRecord> SeriesReader::next_classified(const std::string& r80, int line) {
+  ClassifiedRecord c = classify_decadal(layouts_, r80, place());
+  const DecadalRecord& p = c.fields;
+  if (p.shift > 0 && !realigned_) {
+    realigned_ = true;
+    note("*** series " + trimmed(p.id) + ": line " + std::to_string(line) + " is " +
+         std::to_string(p.shift) + (p.shift == 1 ? " column" : " columns") +
+         " out of place; read as year " + std::to_string(p.year_read) +
+         " (the same for later records of the series)");
   }
-  if (started_ && next_year_ > kLatestYear) p = after_last_decade(record, rings_, layouts_, p);
-  switch (p.kind) {
-    case Parsed::Kind::blank_year:
-      if (started_ && !trim_right(record).empty()) {
+  switch (c.kind) {
+    case RecordClass::blank:
+      if (started_ && !trim_right(r80).empty()) {
         note("*** line " + std::to_string(line) + " passed over: its year field is blank");
       }
       return std::nullopt;
-    case Parsed::Kind::ragged:
-      refuse("*** line " + std::to_string(line) +
-                 ": values are not in the fixed columns of the tucson format: " + p.reason,
-             record);
-    case Parsed::Kind::title:
-    case Parsed::Kind::data:
-      break;
+    case RecordClass::damaged:
+      refuse_damaged(c, r80, line);
+    default:
+      return c;
   }
-  return p;
 }
 
-SeriesReader::Step SeriesReader::title(const std::string& record, const Parsed& p, int line) {
-  if (damaged(p)) refuse_unreadable(p, record, line);
-  if (started_ && !rings_) {
-    in_.back();  // an index series needs no end mark: it ends before the title
+SeriesReader::Step SeriesReader::title(const std::string& record, const ClassifiedRecord& c,
+                                       int line) {
+  if (started_) {
+    in_.back();  // an index series after a full decade needs no fill: it ends before a title
     return Step::done;
   }
-  if (started_) {
-    refuse("*** series " + trimmed(s_.id) + ": line " + std::to_string(line) +
-               " interrupts the series before its end marker: " + p.reason,
-           record);
-  }
-  const std::string_view r80 =
-      std::string_view(record).substr(0, std::min<std::size_t>(record.size(), 80));
-  const TucsonFile::TitleRecord t{line, trimmed(r80), p.reason};
+  const TucsonFile::TitleRecord t{line, trimmed(first_80(record)), c.fields.reason};
   if (call_titles_.size() < kTitlesShown) call_titles_.push_back(t);
   if (file_.titles.size() < kTitlesShown) file_.titles.push_back(t);
   ++file_.title_count;
@@ -625,8 +273,8 @@ SeriesReader::Step SeriesReader::title(const std::string& record, const Parsed& 
 // hundredths, unless values of the same series follow it up to a -9999: then the series is
 // in thousandths and the 999 is a ring of 0.999 mm. The records read to decide are given
 // back.
-bool SeriesReader::continues_to_fine_marker(std::string_view record, const Parsed& p, int slot,
-                                            int slots) {
+bool SeriesReader::continues_to_fine_marker(std::string_view record, const DecadalRecord& p,
+                                            int slot, int slots) {
   std::optional<bool> fine = fine_marker_ahead(record, p, slot + 1, slots);
   std::vector<std::string> ahead;
   int year = next_year_;
@@ -637,81 +285,71 @@ bool SeriesReader::continues_to_fine_marker(std::string_view record, const Parse
       break;
     }
     ahead.push_back(*next);
-    const std::string_view r80 =
-        std::string_view(*next).substr(0, std::min<std::size_t>(next->size(), 80));
-    Parsed q = parse_record(r80, true, layouts_);
-    if (q.kind == Parsed::Kind::ragged || (q.kind == Parsed::Kind::data && q.loose)) {
-      realign(r80, layouts_, q);
-    }
-    if (year > kLatestYear) q = after_last_decade(r80, true, layouts_, q);
-    if (q.kind == Parsed::Kind::blank_year) continue;
-    if (q.kind != Parsed::Kind::data || q.year != year ||
-        !same_series(q.id, record_id_columns(true, q.year), s_.id, id_width_)) {
+    const std::string r80 = first_80(*next);
+    const ClassifiedRecord q = classify_decadal(layouts_, r80, {false, year > kLatestYear});
+    if (q.kind == RecordClass::blank) continue;
+    const DecadalRecord& f = q.fields;
+    if (!f.reads() || f.year_read != year ||
+        !same_series(f.id, record_id_columns(true, f.year_read), s_.id, id_width_)) {
       fine = false;
       break;
     }
     year += 10;
-    fine = fine_marker_ahead(r80, q, 1, 10);
+    fine = fine_marker_ahead(r80, f, 1, 10);
   }
   in_.unread(ahead);
   return *fine;
 }
 
-SeriesReader::Step SeriesReader::data(const std::string& record, const Parsed& p, int line) {
+SeriesReader::Step SeriesReader::data(const std::string& r80, const ClassifiedRecord& c, int line) {
+  const DecadalRecord& p = c.fields;
   int slots = 10;
   if (!started_) {
-    check_first_record(record, p, line, decade_slots(p.year));
+    check_first_record(r80, p, line, decade_slots(p.year_read));
     started_ = true;
     s_.id = p.id;
-    s_.first_year = p.year;
-    id_width_ = record_id_columns(rings_, p.year);
+    s_.first_year = p.year_read;
+    id_width_ = record_id_columns(rings_, p.year_read);
     start_line_ = line;
-    slots = decade_slots(p.year);
-    next_year_ = p.year + slots;
+    slots = decade_slots(p.year_read);
+    next_year_ = p.year_read + slots;
   } else {
-    if (!same_series(p.id, record_id_columns(rings_, p.year), s_.id, id_width_)) {
-      if (!rings_ && p.year != next_year_) {
-        in_.back();  // the next index series begins here
-        return Step::done;
-      }
+    if (!same_series(p.id, record_id_columns(rings_, p.year_read), s_.id, id_width_)) {
       if (!rings_) {
-        refuse("*** series " + trimmed(s_.id) + ": line " + std::to_string(line) +
-                   " carries the id " + trimmed(p.id) + " where the series goes on in " +
-                   std::to_string(next_year_) + "; an index series ends with the fill " +
-                   std::to_string(kIndexEmpty) + " before the next one begins",
-               record);
+        in_.back();  // the next index series begins here: the last decade was full
+        return Step::done;
       }
       refuse("*** series " + trimmed(s_.id) + " has no end marker: line " + std::to_string(line) +
                  " begins series " + trimmed(p.id),
              "");
     }
-    if (p.year != next_year_) {
+    if (p.year_read != next_year_) {
       // Decades left out are missing years inside a series; none end it.
-      const long long skipped = static_cast<long long>(p.year) - next_year_;
-      if (skipped < 0 || skipped % 10 != 0 || ends_at_first_slot(record, p)) {
-        refuse("*** series " + trimmed(s_.id) + ": line " + std::to_string(line) + " holds year " +
-                   std::to_string(p.year) + " where " + std::to_string(next_year_) +
-                   " was expected",
+      const long long skipped = static_cast<long long>(p.year_read) - next_year_;
+      if (skipped < 0 || skipped % 10 != 0 || c.kind != RecordClass::data) {
+        refuse(series_at(line) + " holds year " + std::to_string(p.year_read) + " where " +
+                   std::to_string(next_year_) + " was expected after line " +
+                   std::to_string(last_line_),
                "");
       }
-      note("*** series " + trimmed(s_.id) + ": line " + std::to_string(line) + " skips the years " +
-           std::to_string(next_year_) + " to " + std::to_string(p.year - 1) +
-           "; they are read as missing");
+      note(series_at(line) + " skips the years " + std::to_string(next_year_) + " to " +
+           std::to_string(p.year_read - 1) + "; they are read as missing");
       values_.add_missing(skipped);
     }
-    next_year_ = p.year + 10;
+    next_year_ = p.year_read + 10;
   }
-  if (!rings_) check_index_record(record, p, line, slots);
+  last_line_ = line;
+  if (!rings_) check_index_record(r80, p, line, slots);
 
   // The values of this record, up to the end of the series.
   for (int slot = (rings_ ? 1 : 11 - slots); slot <= (rings_ ? slots : 10); ++slot) {
     const long long v = p.value[at(slot)];
     // A blank field would read as 0: for ring widths that is no value but a record cut
-    // short; an index series simply ends there.
-    if (blank_slot(record, rings_, slot)) {
-      if (!rings_) return end_of_series();
-      refuse("*** series " + trimmed(s_.id) + ": line " + std::to_string(line) +
-                 " holds no value for the year " + std::to_string(p.year + slot - 1),
+    // short; an index series may end there.
+    if (blank_slot(r80, rings_, slot)) {
+      if (!rings_) return end_at_blank_slot(r80, p, slot, line);
+      refuse(series_at(line) + " holds no value for the year " +
+                 std::to_string(p.year_read + slot - 1),
              "");
     }
     if (rings_ && v == kEndMarkerFine) {
@@ -719,14 +357,15 @@ SeriesReader::Step SeriesReader::data(const std::string& record, const Parsed& p
       return end_of_series();
     }
     if (rings_ && v == kEndMarker) {
-      fine_ = fine_ || continues_to_fine_marker(record, p, slot, slots);
+      fine_ = fine_ || continues_to_fine_marker(r80, p, slot, slots);
       if (!fine_) return end_in_hundredths();
     }
     if (!rings_ && v >= kIndexEmpty) return end_of_series();
     if (rings_) {
-      note_wide_ring(record, p, slot, line, decimal_value(v, kRingPlaces));
+      note_wide_ring(r80, p, slot, line, decimal_value(v, kRingPlaces));
       values_.add(0.0f, 0, v);
     } else {
+      note_depth(r80, p, slot, line);
       values_.add(decimal_value(v, kIndexPlaces), static_cast<int>(p.depth[at(slot)]));
     }
   }
@@ -735,14 +374,72 @@ SeriesReader::Step SeriesReader::data(const std::string& record, const Parsed& p
 
 // Keeps the place of the series' first value that is a ring of `mm` millimetres, 1000 or
 // more, while the series is read in hundredths.
-void SeriesReader::note_wide_ring(std::string_view record, const Parsed& p, int slot, int line,
-                                  float mm) {
+void SeriesReader::note_wide_ring(std::string_view record, const DecadalRecord& p, int slot,
+                                  int line, float mm) {
   if (!wide_ring_.empty() || is_ring_width(mm)) return;
   const int column = value_field(true, slot).first - p.shift;
   wide_ring_ =
       "*** series " + trimmed(s_.id) + ": " +
       not_a_ring_width("line " + std::to_string(line) + ", " + describe_field(record, column, 6),
                        decimal_text(std::to_string(p.value[at(slot)]), kRingShift), "0.01 mm");
+}
+
+// Keeps the place of the index value read last and whether a value of sample depth 1 or
+// more was read.
+void SeriesReader::note_depth(std::string_view record, const DecadalRecord& p, int slot, int line) {
+  const Columns c = value_field(false, slot);
+  last_value_ = series_at(line) + " ends with a value of sample depth 0, " +
+                describe_field(record, c.first, 7) + ",";
+  last_record_ = record;
+  last_depth_ = p.depth[at(slot)];
+  depth_kept_ = depth_kept_ || last_depth_ > 0;
+}
+
+// An index series whose last value has sample depth 0 among values of depth 1 or more has
+// lost its end: a damaged fill (9990 read as 9890) or a damaged depth. Inside a series a
+// year of depth 0 is no fault: the programs write 1.0 there in the standard and residual
+// chronologies, and 0 for ages without series in the regional curve chronology.
+void SeriesReader::check_last_depth() {
+  if (rings_ || s_.n <= 0 || !depth_kept_ || last_depth_ != 0) return;
+  refuse(last_value_ + " among values of depth 1 or more: a damaged fill " +
+             std::to_string(kIndexEmpty) + " or a damaged depth",
+         last_record_);
+}
+
+// A blank slot ends an index series only where the series ends: not when the next record
+// carries its id and its next decade.
+SeriesReader::Step SeriesReader::end_at_blank_slot(std::string_view record, const DecadalRecord& p,
+                                                   int slot, int line) {
+  if (const int next = next_record_going_on(p); next > 0) {
+    const Columns c = value_field(false, slot);
+    refuse(series_at(line) + " holds no value for the year " +
+               std::to_string(p.year_read - 11 + decade_slots(p.year_read) + slot) + " (" +
+               describe_field(record, c.first, 7) + "), but line " + std::to_string(next) +
+               " goes on with the series",
+           record);
+  }
+  return end_of_series();
+}
+
+// Looks past blank records at the next record, which is given back to the stream: its line
+// when it carries the id of the series and the decade after `p`'s, else 0.
+int SeriesReader::next_record_going_on(const DecadalRecord& p) {
+  std::vector<std::string> ahead;
+  int going_on = 0;
+  while (std::optional<std::string> next = in_.next()) {
+    ahead.push_back(*next);
+    const ClassifiedRecord q = classify_decadal(layouts_, first_80(*next), place());
+    if (q.kind == RecordClass::blank) continue;
+    const DecadalRecord& f = q.fields;
+    if (f.year == DecadalRecord::Year::read &&
+        f.year_read == p.year_read + decade_slots(p.year_read) &&
+        same_series(f.id, record_id_columns(false, f.year_read), s_.id, id_width_)) {
+      going_on = in_.number();
+    }
+    break;
+  }
+  in_.unread(ahead);
+  return going_on;
 }
 
 // A 999 has ended the series in hundredths, where its values are the rings read.
@@ -792,45 +489,28 @@ TucsonReading SeriesReader::read() {
         file_.records = line;
         if (trim_right(*record).empty()) ++file_.blank_records;
       }
-      const std::string r80 = record->substr(0, std::min<std::size_t>(record->size(), 80));
+      const std::string r80 = first_80(*record);
 
       // A header-driven series is marked by "#" in column 80 before its first value; a
-      // record whose values read as numbers is a damaged data record instead.
+      // record of the shape of data is a damaged data record instead.
       if (!started_ && r80.size() == 80 && r80[79] == '#') {
-        if (!value_columns_read_as_numbers(r80, rings_)) return header_driven(r80);
+        const RecordClass kind = classify_decadal(layouts_, r80, place()).kind;
+        if (kind == RecordClass::title || kind == RecordClass::blank) return header_driven(r80);
         refuse("*** line " + std::to_string(line) + " holds \"#\" in column 80, the mark of a " +
-                   "header-driven series, but numbers where a series' values stand",
+                   "header-driven series, but the shape of a data record: a year, or numbers where "
+                   "a " +
+                   "series' values stand",
                r80);
       }
 
-      const std::optional<Parsed> p = next_parsed(r80, line);
-      if (!p) continue;
+      const std::optional<ClassifiedRecord> c = next_classified(r80, line);
+      if (!c) continue;
       const Step step =
-          p->kind == Parsed::Kind::title ? title(*record, *p, line) : data(r80, *p, line);
+          c->kind == RecordClass::title ? title(*record, *c, line) : data(r80, *c, line);
       if (step == Step::done) return series_read();
     }
   } catch (Refusal& r) {
     return {std::move(s_), std::move(messages_), r.end, std::move(r.text)};
-  }
-}
-
-// Shows the title records and notes of a reading on the console, and the title records
-// on `echo` when it is given.
-void report(const std::vector<TucsonMessage>& messages, Console& console, std::ostream* echo) {
-  for (const TucsonMessage& m : messages) {
-    switch (m.kind) {
-      case TucsonMessage::Kind::data_title:
-        if (echo != nullptr) *echo << Layout("(/t10,'title of data:'/1x,a)").write(m.text) << '\n';
-        console.say(Layout("(/1x,'title of data:'/1x,a)").write(m.text));
-        break;
-      case TucsonMessage::Kind::title:
-        if (echo != nullptr) *echo << Layout("(1x,a)").write(m.text) << '\n';
-        console.say(Layout("(1x,a)").write(m.text));
-        break;
-      case TucsonMessage::Kind::note:
-        console.say(m.text);
-        break;
-    }
   }
 }
 
@@ -865,7 +545,7 @@ TucsonReading read_tucson_series(RecordStream& in, TucsonMode mode, TucsonFile& 
 SeriesRead trrw_read(RecordStream& in, TucsonMode mode, TucsonFile& file, Console& console,
                      std::ostream* echo, int max_years) {
   TucsonReading r = read_tucson_series(in, mode, file, max_years);
-  report(r.messages, console, echo);
+  report_tucson_messages(r.messages, console, echo);
   switch (r.end) {
     case TucsonEnd::series:
       break;
@@ -877,22 +557,6 @@ SeriesRead trrw_read(RecordStream& in, TucsonMode mode, TucsonFile& file, Consol
       throw Stop(r.text, kFailureStatus);
   }
   return std::move(r.series);
-}
-
-std::string tucson_no_series_note(const TucsonFile& file, TucsonMode mode) {
-  const bool rings = mode == TucsonMode::mr;
-  std::string note =
-      std::string(" the file holds no tucson ") + (rings ? "ring-width" : "index") + " series: ";
-  if (file.records == 0) return note + "it is empty";
-  if (file.records == file.blank_records) return note + "it holds only blank lines";
-  note += "its " + counted(file.records, "line") + (file.records == 1 ? " holds " : " hold ") +
-          counted(file.title_count, "title record");
-  if (file.empty_series > 0)
-    note += " and " + counted(file.empty_series, "series") + " without values";
-  if (file.titles.empty()) return note;
-  note += "; the first title records, each with what kept it from being a data record:" +
-          describe_titles(file.titles);
-  return note + "\n" + columns_note(rings);
 }
 
 }  // namespace dendro

@@ -296,6 +296,24 @@ TEST(rinfrn, decade_slots_and_hundredths) {
   EXPECT_NEAR(r.series[0].values[2], 12.0, 1e-5);
 }
 
+TEST(rinfrn, blank_year_columns_are_a_title_not_year_0) {
+  // A short first title, alone or before one with digits where a decade record's first
+  // pair would stand: no series of year 0 is read, nor the second title as its values.
+  const std::string series = "AAA01 19001901\nAAA01 1900 123  1 456  2\n";
+  for (const char* titles : {"Oak\n", "Oak\nElevation 1520  3 m a.s.l.\n"}) {
+    const Reading r = read_all(titles + series, Reader::rinfrn);
+    ASSERT_EQ(r.series.size(), 1u) << r.stop;
+    EXPECT_EQ(r.series[0].first_year, 1900);
+    EXPECT_NE(r.console.find("title of data:\n Oak\n"), std::string::npos);
+  }
+  // A decade record where a header must stand (its series' header says fewer years).
+  EXPECT_EQ(read_all(series + "AAA01 1910 789  1\n", Reader::rinfrn).stop,
+            " *** error reading tree-ring data in mib pex data format: header\n"
+            " line: AAA01 1910 789  1\n"
+            " line 3: columns 7-10 \"1910\" and the numbers after them make a decade record where "
+            "a series' header must stand");
+}
+
 TEST(rinfrn, failures) {
   EXPECT_EQ(read_all("title line\ntitle line\ntitle line\ntitle line\ntitle line\ntitle line\n",
                      Reader::rinfrn)
@@ -314,7 +332,7 @@ TEST(rinfrn, failures) {
       read_all("a title line\nBAD   19x01901\nBAD   1900 100  1 200  1\n", Reader::rinfrn).stop,
       " *** error reading tree-ring data in mib pex data format: header\n"
       " line: BAD   19x01901\n"
-      " line 2: columns 7-10 \"19x0\" do not read as a number");
+      " line 2: columns 7-10 \"19x0\" do not read as a year");
   EXPECT_EQ(read_all("BACK  19101900\n", Reader::rinfrn).stop,
             " *** error reading tree-ring data in mib pex data format: series BACK  \n"
             " line: BACK  19101900\n"

@@ -1,12 +1,13 @@
-// Damaged copies of real tucson files: one or two characters of the data records changed at
-// the first record of the first and of a later series, at middle and last records and at
-// series of one record. Every copy is either refused, naming a line, or read with every
-// series and every value of the clean file in its year, except the damaged value. A
-// damage that leaves a record of the same layout (a digit into another digit, an id into
+// Damaged copies of real tucson files: one or two characters of the data records changed, or
+// three and four values lettered, at the first record of the first and of a later series,
+// at middle and last records and at series of one record. Every copy is either refused, naming a
+// line, or read with every series and every value of the clean file in its year, except the damaged
+// value. A damage that leaves a record of the same layout (a digit into another digit, an id into
 // another id) is good data to any reader: such copies are counted apart, by kind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -213,6 +214,39 @@ std::vector<Damage> damages_of(const std::string& record, int line, bool rings) 
   return out;
 }
 
+// Three and four digits of the value fields lettered (drawn with a fixed seed), each set
+// with and without a digit of the year changed into another (1853 to 1813): the shape of the
+// record stays that of data, which no count of damaged characters may turn into a title.
+std::vector<Damage> lettered_values(const std::string& record, int line, bool rings) {
+  const int year_end = rings ? 12 : 10;
+  std::vector<int> values, year;
+  for (int column = 1; column <= static_cast<int>(record.size()); ++column) {
+    if (!std::isdigit(static_cast<unsigned char>(record[at(column)]))) continue;
+    if (column > year_end) values.push_back(column);
+    if (column > year_end - 4 && column <= year_end) year.push_back(column);
+  }
+  std::mt19937 random(static_cast<unsigned>(line * 104729 + 17));
+  std::vector<Damage> out;
+  for (std::size_t count : {3u, 4u}) {
+    for (bool year_changed : {false, true}) {
+      for (int draw = 0; draw < 8; ++draw) {
+        std::shuffle(values.begin(), values.end(), random);
+        Damage d{line, {}};
+        for (std::size_t k = 0; k < std::min(count, values.size()); ++k) {
+          d.changes.push_back({values[k], "xlOISB"[random() % 6]});
+        }
+        if (year_changed) {
+          const int column = year[random() % year.size()];
+          d.changes.push_back(
+              {column, static_cast<char>('0' + (record[at(column)] - '0' + 4) % 10)});
+        }
+        out.push_back(d);
+      }
+    }
+  }
+  return out;
+}
+
 // The kind of a damage that leaves a record of the same layout, by the columns it changes.
 std::string same_layout_kind(const Damage& d, bool rings, const std::string& record) {
   std::set<std::string> parts;
@@ -244,13 +278,15 @@ struct Tally {
   std::vector<std::string> faults;
 };
 
+using Damages = std::vector<Damage> (*)(const std::string& record, int line, bool rings);
+
 void campaign(const std::vector<std::string>& lines, const std::vector<int>& targets,
-              TucsonMode mode, Tally& t) {
+              TucsonMode mode, Damages damages, Tally& t) {
   const bool rings = mode == TucsonMode::mr;
   const Outcome clean = read_file(joined(lines), mode);
   ASSERT_FALSE(clean.refused) << clean.text;
   for (int line : targets) {
-    for (const Damage& d : damages_of(lines[at(line)], line, rings)) {
+    for (const Damage& d : damages(lines[at(line)], line, rings)) {
       std::vector<std::string> copy = lines;
       for (auto [column, c] : d.changes) copy[at(line)][at(column)] = c;
       if (copy == lines) continue;
@@ -276,22 +312,38 @@ void report(const char* what, const Tally& t) {
   std::printf("\n");
 }
 
+struct CampaignFile {
+  const char* what;
+  const std::vector<std::string>& lines;
+  const std::vector<int>& targets;
+  TucsonMode mode;
+};
+const CampaignFile kFiles[] = {{"ring widths", kRings, kRingTargets, TucsonMode::mr},
+                               {"indices", kIndex, kIndexTargets, TucsonMode::ir}};
+
+void expect_refused_or_exact(const char* what, const Tally& t) {
+  report(what, t);
+  for (std::size_t k = 0; k < std::min<std::size_t>(t.faults.size(), 20); ++k) {
+    ADD_FAILURE() << what << " read otherwise: " << t.faults[k];
+  }
+}
+
 TEST(damage_campaign, ring_widths_and_indices_are_refused_or_read_exactly) {
-  const struct {
-    const char* what;
-    const std::vector<std::string>& lines;
-    const std::vector<int>& targets;
-    TucsonMode mode;
-  } files[] = {{"ring widths", kRings, kRingTargets, TucsonMode::mr},
-               {"indices", kIndex, kIndexTargets, TucsonMode::ir}};
-  for (const auto& f : files) {
+  for (const CampaignFile& f : kFiles) {
     Tally t;
-    campaign(f.lines, f.targets, f.mode, t);
-    report(f.what, t);
+    campaign(f.lines, f.targets, f.mode, damages_of, t);
     EXPECT_GT(t.cases, 2000);
-    for (std::size_t k = 0; k < std::min<std::size_t>(t.faults.size(), 20); ++k) {
-      ADD_FAILURE() << f.what << " read otherwise: " << t.faults[k];
-    }
+    expect_refused_or_exact(f.what, t);
+  }
+}
+
+TEST(damage_campaign, records_with_three_and_four_values_lettered_are_refused) {
+  for (const CampaignFile& f : kFiles) {
+    Tally t;
+    campaign(f.lines, f.targets, f.mode, lettered_values, t);
+    EXPECT_EQ(t.cases, static_cast<int>(f.targets.size()) * 32);
+    EXPECT_TRUE(t.same_layout.empty());
+    expect_refused_or_exact(f.what, t);
   }
 }
 

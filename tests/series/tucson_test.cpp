@@ -183,8 +183,10 @@ TEST(trrw_read, damaged_series_stop_with_a_clear_message) {
   } cases[] = {
       {a, "*** series A (line 1): the file ends before its end marker (999 or -9999)"},
       {a + rw("B", 1900, {1, 999}), "*** series A has no end marker: line 2 begins series B"},
-      {a + rw("A", 1900, {1, 999}), "*** series A: line 2 holds year 1900 where 1910 was expected"},
-      {a + rw("A", 1915, {1, 999}), "*** series A: line 2 holds year 1915 where 1910 was expected"},
+      {a + rw("A", 1900, {1, 999}),
+       "*** series A: line 2 holds year 1900 where 1910 was expected after line 1"},
+      {a + rw("A", 1915, {1, 999}),
+       "*** series A: line 2 holds year 1915 where 1910 was expected after line 1"},
       {a + "a comment line\n" + rw("A", 1910, {1, 999}),
        "*** series A: line 2 interrupts the series before its end marker: columns 9-12 \"t li\" "
        "do not read as a year\n a comment line\n" +
@@ -291,6 +293,54 @@ TEST(trrw_read, index_series) {
   EXPECT_EQ(r.series[1].id.substr(0, 3), "TWO");
   EXPECT_EQ(r.series[2].n, 10);
   EXPECT_TRUE(r.stop.empty());
+}
+
+TEST(trrw_read, index_series_end_at_their_last_value) {
+  const auto decade = [](const char* id, int year, int depth) {
+    return ix(id, year,
+              {{900, depth},
+               {910, depth},
+               {920, depth},
+               {930, depth},
+               {940, depth},
+               {950, depth},
+               {960, depth},
+               {970, depth},
+               {980, depth},
+               {990, depth}});
+  };
+  const std::string last = ix("ONE", 1910, {{1000, 2}, {1100, 2}, {9990, 0}});
+  // A chronology ending with a full decade, the next beginning the following year.
+  FileReading r = read_all(decade("ONE", 1900, 2) + decade("TWO", 1910, 3), TucsonMode::ir);
+  ASSERT_EQ(r.series.size(), 2u) << r.stop;
+  EXPECT_EQ(r.series[0].n, 10);
+  EXPECT_EQ(r.series[1].first_year, 1910);
+  // Depth 0 inside a series (the programs write 1.0 there for years without series) or in
+  // every value is read; as the last value among depths of 1 or more it is a damaged fill.
+  r = read_all(decade("ONE", 1900, 2) + ix("ONE", 1910, {{1000, 0}, {1100, 2}, {9990, 0}}) +
+                   decade("NIL", 1900, 0),
+               TucsonMode::ir);
+  ASSERT_EQ(r.series.size(), 2u) << r.stop;
+  EXPECT_EQ(r.series[0].depth[10], 0);
+  const std::string fill =
+      read_all(decade("ONE", 1900, 2) + ix("ONE", 1910, {{1000, 2}, {9890, 0}, {9990, 0}}),
+               TucsonMode::ir)
+          .stop;
+  EXPECT_TRUE(
+      fill.starts_with("*** series ONE: line 2 ends with a value of sample depth 0, "
+                       "columns 18-24 \"9890  0\", among"))
+      << fill;
+  // A blank slot ends a series only where the next record does not go on with it.
+  std::string blank_tenth = decade("ONE", 1900, 2);
+  blank_tenth.replace(73, 7, 7, ' ');
+  const std::string blank = read_all(blank_tenth + last, TucsonMode::ir).stop;
+  EXPECT_TRUE(
+      blank.starts_with("*** series ONE: line 1 holds no value for the year 1909 "
+                        "(columns 74-80 \"       \"), but line 2 goes on"))
+      << blank;
+  r = read_all(blank_tenth + decade("TWO", 1910, 3), TucsonMode::ir);
+  ASSERT_EQ(r.series.size(), 2u) << r.stop;
+  EXPECT_EQ(r.series[0].n, 9);
 }
 
 TEST(trrw_read, header_driven_series_in_a_decadal_file) {
@@ -516,10 +566,10 @@ TEST(trrw_read, a_999_inside_a_series_in_thousandths_is_a_ring) {
   EXPECT_EQ(r.stop.substr(0, 11), "*** line 5:");
 }
 
-TEST(trrw_read, numbered_title_records_are_titles_and_damaged_records_of_a_series_are_not) {
-  // A title numbered in the year columns, then text and numbers, comes before a series;
-  // a damaged record reads as numbers in its value columns, or the next record continues
-  // it, or an index series goes on in it.
+TEST(trrw_read, a_record_whose_year_reads_is_data_and_a_title_only_where_it_cannot_be) {
+  // Numbered titles read no year; a record whose year reads is refused at its first value
+  // that does not, however many are damaged and wherever it stands; without a year, numbers
+  // in its value columns make it a damaged record.
   const std::string title = "Germany     Norway spruce     1520M  4741 1252\n";
   const std::string unread = "*** series B: line 2 holds a value that cannot be read: columns 1";
   const std::string ten = std::string(10, ' ');
@@ -530,7 +580,7 @@ TEST(trrw_read, numbered_title_records_are_titles_and_damaged_records_of_a_serie
     TucsonMode mode;
     std::string stop;
   } cases[] = {
-      {"bgpc1      2 " + title + rw("B", 1900, {1, 999}), TucsonMode::mr, ""},
+      {"bgpc1   2 " + title + rw("B", 1900, {1, 999}), TucsonMode::mr, ""},
       {"bgpc1   2 " + title + ix("B", 1900, {{1000, 1}}), TucsonMode::ir, ""},
       // BONall.rwl's third title record, as the index files of both programs copy it: a
       // word and a number far apart in the index value columns.
@@ -556,6 +606,29 @@ TEST(trrw_read, numbered_title_records_are_titles_and_damaged_records_of_a_serie
        "*** series B: line 1 holds a year that cannot be read: columns 9-12 \"18x0\""},
       {full + "B     1B70 998  1\n" + ix("B", 1920, {{1000, 1}, {9990, 0}}), TucsonMode::ir,
        "*** series B: line 2 holds a year that cannot be read: columns 7-10 \"1B70\""},
+      // Every value lettered: a series of one record before the next, a first record with
+      // its year changed (1853 to 1813), index first and last records (1814 to 1214, 1990 to
+      // 1290); two damaged characters in a value of four digits. Ids of 7 and 8 characters
+      // are named whole, and by the 6 columns an index record holds.
+      {rw("A", 1900, {1, 999}) + "DDD001  1853   12x   14l   16O   999\n" + rw("E", 1900, {1, 999}),
+       TucsonMode::mr,
+       "*** series DDD001: line 2 holds a value that cannot be read: columns 13-18 \"   12x\""},
+      {"EGL101A 1813   7x8   6l0   5O5\n" + rw("EGL101A", 1860, {1, 999}), TucsonMode::mr,
+       "*** series EGL101A: line 1 holds a value that cannot be read: columns 13-18 \"   7x8\""},
+      {"REAMSS12149990  09990  09990  09990  0x055  1l661  1O849  2 942  3\n", TucsonMode::ir,
+       "*** series REAMSS: line 1 holds a value that cannot be read: columns 39-42 \"x055\""},
+      {full + "B     1290 9x3 4015l0 40 8O8 409990  0\n", TucsonMode::ir,
+       "*** series B: line 2 holds a value that cannot be read: columns 11-14 \" 9x3\""},
+      {"ELM0201A1891  1x3y   197   999\n", TucsonMode::mr,
+       "*** series ELM0201A: line 1 holds a value that cannot be read: columns 13-18 \"  1x3y\""},
+      {ix("ELM020", 1900,
+          {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}) +
+           "ELM0201910 9x3  11x3y  1\n",
+       TucsonMode::ir,
+       "*** series ELM020: line 2 holds a value that cannot be read: columns 11-14 \" 9x3\""},
+      // A title numbered as a year is read as the data record its shape makes it.
+      {"bgpc1      2 " + title + rw("B", 1900, {1, 999}), TucsonMode::mr,
+       "*** series bgpc1: line 1 holds a value that cannot be read: columns 13-18 \" Germa\""},
       // Records of the right shape whose values stand outside the years they carry.
       {rw("B", 1951, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) + rw("B", 1960, {1, 999}), TucsonMode::mr,
        "*** series B: line 1 holds a value after the years 1951 to 1959 that its year leaves in "
@@ -567,8 +640,6 @@ TEST(trrw_read, numbered_title_records_are_titles_and_damaged_records_of_a_serie
       {ix("B", 1900, {{1000, 1}, {9990, 0}, {1000, 1}}), TucsonMode::ir,
        "*** series B: line 1 holds a value after the fill 9990 that ends the series: columns "
        "25-28 \"1000\""},
-      {full + ix("C", 1910, {{1000, 1}, {9990, 0}}), TucsonMode::ir,
-       "*** series B: line 2 carries the id C where the series goes on in 1910"},
       {rw("B", 1900, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) + rw("B", 1930, {-9999}), TucsonMode::mr,
        "*** series B: line 2 holds year 1930 where 1910 was expected"},
   };
