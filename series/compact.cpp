@@ -293,7 +293,8 @@ void datw(std::ostream& out, std::string_view id, std::span<const float> values,
   out << Layout(values_layout).write(k) << '\n';
 }
 
-SeriesRead cdf(RecordStream& in, int& series_number, Console& console, int max_years) {
+SeriesRead cdf(RecordStream& in, int& series_number, Console& console, int max_years,
+               int* passed_over) {
   const Layout header("(1x,i7,2x,i8,3x,a8)");
   const Layout scale("(t69,i3)");
   SeriesRead s;
@@ -351,6 +352,7 @@ SeriesRead cdf(RecordStream& in, int& series_number, Console& console, int max_y
     if (v.error || v.end_of_file) pause_and_stop(console, error + fault_place(v));
     if (s.n == 0) {
       console.say("*** series " + trimmed(s.id) + " holds no values; passed over");
+      if (passed_over != nullptr) ++*passed_over;
       std::string text = std::move(s.text);
       s = SeriesRead{};
       s.text = std::move(text);
@@ -363,7 +365,7 @@ SeriesRead cdf(RecordStream& in, int& series_number, Console& console, int max_y
 }
 
 SeriesRead datar(RecordStream& in, std::string& title, Console& console, int max_years,
-                 SeriesValues kind) {
+                 SeriesValues kind, int* passed_over) {
   const Layout header("(2(2x,i8),t23,a8)");
   SeriesRead s;
   for (;;) {
@@ -405,6 +407,7 @@ SeriesRead datar(RecordStream& in, std::string& title, Console& console, int max
     if (s.n < 1) {
       // A count of no values would read as the end of the data.
       console.say(">> sbr datar:  header without values passed over: " + trimmed(r80));
+      if (passed_over != nullptr) ++*passed_over;
       s = SeriesRead{};
       continue;
     }

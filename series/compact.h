@@ -29,17 +29,20 @@ enum class SeriesValues { ring_widths, indices };
 // are shown on the console (the first becomes the text); blank records are passed over. Stops the
 // run on a fourth title record, a series longer than max_years, a header with a negative count or
 // values that cannot be read or cannot be rings. `series_number` counts the series of the file and
-// is set to kEndOfData at the end, as n is. A header of no values is passed over with a note.
-SeriesRead cdf(RecordStream& in, int& series_number, Console& console, int max_years = kMaxYears);
+// is set to kEndOfData at the end, as n is. A header of no values is passed over with a note,
+// and counted in `passed_over` when it is given: it is still one of the file's series.
+SeriesRead cdf(RecordStream& in, int& series_number, Console& console, int max_years = kMaxYears,
+               int* passed_over = nullptr);
 
 // Reads one header-driven series: lines up to a header line (columns 3-10 the count,
 // 13-20 the first year, 23-30 a value layout in parentheses), then the values in that
 // layout. Every line before the header that does not begin with "n  " becomes the title
 // (`title` in and out, 80 characters; also returned as the text). A header whose count
 // exceeds max_years is returned without its values, for the caller to report. Ring widths
-// are read in millimetres.
+// are read in millimetres. A header of no values is passed over with a note, and counted in
+// `passed_over` when it is given.
 SeriesRead datar(RecordStream& in, std::string& title, Console& console, int max_years = kMaxYears,
-                 SeriesValues kind = SeriesValues::ring_widths);
+                 SeriesValues kind = SeriesValues::ring_widths, int* passed_over = nullptr);
 
 // Reads one series of the mib pex tree-ring format: a header record (id, first and last
 // year), then decadal records of ten pairs of value (hundredths of a millimetre) and count;

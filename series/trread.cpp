@@ -83,13 +83,13 @@ class SeriesSource {
       case Kind::mib:
         return rinfrn(records_, number_, console, max_years);
       case Kind::compact:
-        return cdf(records_, number_, console, max_years);
+        return cdf(records_, number_, console, max_years, &compact_empty_);
     }
     return {};
   }
-  // The series of the file passed over so far as they held no values (tucson formats).
+  // The series of the file passed over so far as they held no values.
   int empty_series() const {
-    return kind_ == Kind::rings || kind_ == Kind::index ? tucson_.empty_series : 0;
+    return kind_ == Kind::rings || kind_ == Kind::index ? tucson_.empty_series : compact_empty_;
   }
   // The number of series read from the file so far.
   int series_number() const {
@@ -108,6 +108,7 @@ class SeriesSource {
   Kind kind_;
   Commands& commands_;
   TucsonFile tucson_;
+  int compact_empty_ = 0;  // compact headers of no values passed over
   int number_ = 0;
 };
 

@@ -519,7 +519,8 @@ SeriesRead read_header_driven(RecordStream& in, TucsonMode mode, std::string tit
                               TucsonFile& file, Console& console, std::ostream* echo,
                               int max_years) {
   SeriesRead d = datar(in, title, console, max_years,
-                       mode == TucsonMode::mr ? SeriesValues::ring_widths : SeriesValues::indices);
+                       mode == TucsonMode::mr ? SeriesValues::ring_widths : SeriesValues::indices,
+                       &file.empty_series);
   d.id = field(title, 8);
   if (echo != nullptr) {
     *echo << Layout("(/t10,'title of data:  ',a/)").write(trimmed(title)) << '\n';

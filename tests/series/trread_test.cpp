@@ -338,6 +338,18 @@ TEST(trread, series_without_values_keep_their_places_in_the_file) {
   EXPECT_EQ(r.tsi1.dropped[0].position, 2);
 }
 
+TEST(trread, compact_headers_without_values_keep_their_places_in_the_file) {
+  // The second header announces no values (the layout datw writes, count 0).
+  std::ostringstream compact;
+  datw(compact, "COMPACT1", std::vector<float>{1.5f, 2.25f}, 1800, "raw");
+  compact
+      << "       0=n    1800=i EMPTY                                           -2(26f3.0)~ raw\n";
+  datw(compact, "COMPACT2", std::vector<float>{0.5f}, 1801, "raw");
+  TrreadRun r = read(compact.str(), "cd");
+  ASSERT_EQ(r.tsi1.count, 2) << r.console;
+  EXPECT_EQ(r.tsi1.empty_places, (std::vector<int>{2}));
+}
+
 TEST(trread, batch_rows_beyond_the_detail_file_take_the_reset_values) {
   // A detail file of one record for three series: the others are used and saved, with
   // the data transformation and their row numbers as tree numbers.
