@@ -100,7 +100,7 @@ void save_series(Run& run, std::string_view suffix, std::string_view title_tag, 
       out << line << '\n';
     }
   }
-  sis(out, run.tsi1, format, kind_tag, run.con);
+  sis(out, run.units.name(unit::series), run.tsi1, format, kind_tag, run.con);
   run.units.close(unit::series);
 }
 

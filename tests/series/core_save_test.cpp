@@ -40,7 +40,7 @@ Saved saved(Tsi1& t, int code) {
   std::istringstream keys;
   std::ostringstream out, screen;
   Console console(keys, screen);
-  sis(out, t, code, "raw", console);
+  sis(out, "site_raw.txt", t, code, "raw", console);
   return {out.str(), screen.str()};
 }
 
@@ -68,6 +68,14 @@ TEST(sis, column_files) {
   // A real value that prints in eight columns stays.
   t.at(1, 1) = -19.99f;
   EXPECT_EQ(saved(t, save::spaces).text.substr(25, 24), "  1900 -19.9900    .    ");
+  // An index of 2270 about a curve near 0 keeps its digits with three decimals, and one of
+  // 12345678 (by hand: "12345678." needs nine columns) moves the field after it, which
+  // still shows its missing value as a period.
+  t.at(1, 1) = 2270.1234f;
+  EXPECT_EQ(saved(t, save::commas).text.substr(24, 25), "  1900,2270.123, -9.9900\n");
+  EXPECT_EQ(saved(t, save::tabs).text.substr(24, 25), "  1900\t2270.123\t -9.9900\n");
+  t.at(1, 1) = 12345678.0f;
+  EXPECT_EQ(saved(t, save::spaces).text.substr(25, 26), "  1900 12345678.    .    \n");
 }
 
 TEST(sis, column_file_limit_and_nothing_flagged) {
@@ -118,31 +126,71 @@ std::vector<SeriesRead> read_back(const std::string& text, int code) {
       .series;
 }
 
+// Every record format keeps a value missing: the ring-width and compact records hold it
+// (read back it is below 0, which the readers take for missing); the index records hold
+// none, so A, with 1902 missing, is left out of them (see below).
 TEST(sis, record_formats_read_back_at_their_precision) {
   for (int code = save::tucson_rings; code <= save::compact; ++code) {
+    const bool index = code == save::tucson_index || code == save::mib_index;
     Tsi1 t = three_series();
     const std::vector<SeriesRead> back = read_back(saved(t, code).text, code);
-    ASSERT_EQ(back.size(), 2u) << code;  // C is not saved
-    for (int i = 1; i <= 2; ++i) {
-      const SeriesRead& s = back[static_cast<std::size_t>(i - 1)];
+    ASSERT_EQ(back.size(), index ? 1u : 2u) << code;  // C is not saved
+    for (const SeriesRead& s : back) {
+      const int i = s.id[0] == 'A' ? 1 : 2;
       const SeriesYears& row = t.year_row(i);
-      EXPECT_EQ(s.id.substr(0, 6), t.ids[static_cast<std::size_t>(i - 1)].substr(0, 6)) << code;
       EXPECT_EQ(s.first_year, row.ify) << code;
       ASSERT_EQ(s.n, row.ily - row.ify + 1) << code;
       for (int k = 0; k < s.n; ++k) {
-        float stored = t.at(row.ify - 1900 + 1 + k, i);
-        // The index formats have no room for a sign: negative values are saved as 0.
-        if (code == save::tucson_index || code == save::mib_index) stored = std::max(stored, 0.0f);
+        const float stored = t.at(row.ify - 1900 + 1 + k, i);
         // The mib pex reader takes hundredths: the saved thousandths read ten times larger.
         const float read = code == save::mib_index ? s.values[static_cast<std::size_t>(k)] / 10
                                                    : s.values[static_cast<std::size_t>(k)];
         EXPECT_NEAR(read, stored, 0.0005 + 1e-6)
             << "code " << code << " series " << i << " value " << k;
-        if (code == save::tucson_index || code == save::mib_index) {
+        if (index) {
           EXPECT_EQ(s.depth[static_cast<std::size_t>(k)], 1);
         }
       }
     }
+  }
+}
+
+// The index records have no mark for a missing year inside a series: the reader ends a
+// series at its first fill. Missing years before the first present value and after the
+// last become fill, and the series is saved from its first to its last present value; a
+// series with a missing year between two present ones is left out, with a message.
+TEST(sis, index_saves_keep_a_missing_value_missing) {
+  for (int code : {save::tucson_index, save::mib_index}) {
+    Tsi1 t = three_series();
+    const Saved inside = saved(t, code);
+    EXPECT_EQ(inside.console,
+              " *** series A is left out of site_raw.txt:\n"
+              "     its value in 1902 is missing, and the index records leave a year out only "
+              "before a series or after it\n"
+              "     core series save 1 (ring-width records) or 5 to 7 (columns) holds it\n");
+    // B, which misses no year, is written as ever: records by hand from the layout
+    // (a6,i4,10(i4,i3),2x,a), fill 9990 with depth 0 around 1902-1904.
+    const std::string b_records =
+        "B     19029990  09990  0 500  11500  13000  19990  09990  09990  09990  09990  0  raw\n";
+    EXPECT_EQ(inside.text, (code == save::mib_index ? "B     19021904\n" : "") + b_records);
+
+    // A misses 1900 and 1902 to 1903 (any value below 0 is missing): 1901 alone is saved.
+    t.at(1, 1) = kMissing;
+    t.at(4, 1) = -0.5f;
+    const Saved ends = saved(t, code);
+    EXPECT_EQ(ends.console, "");
+    const std::vector<SeriesRead> back = read_back(ends.text, code);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].first_year, 1901);
+    ASSERT_EQ(back[0].n, 1);
+    EXPECT_FLOAT_EQ(back[0].values[0], code == save::mib_index ? 25.0f : 2.5f);
+    EXPECT_EQ(back[1].first_year, 1902);
+    EXPECT_EQ(back[1].n, 3);
+
+    for (int r = 1; r <= 4; ++r) t.at(r, 1) = -1.0f;
+    EXPECT_EQ(saved(t, code).console,
+              " *** series A is left out of site_raw.txt:\n"
+              "     it holds no value that is not missing\n");
   }
 }
 
@@ -153,6 +201,7 @@ TEST(sis, index_saves_leave_out_a_series_that_does_not_fit) {
   for (float large : {13.055f, 9.995f}) {
     for (int code : {save::tucson_index, save::mib_index}) {
       Tsi1 t = three_series();
+      t.at(3, 1) = 1.0f;   // A misses no year
       t.at(4, 2) = large;  // B in 1903
       const Saved s = saved(t, code);
       const std::vector<SeriesRead> back = read_back(s.text, code);
@@ -162,7 +211,7 @@ TEST(sis, index_saves_leave_out_a_series_that_does_not_fit) {
       char value[16];
       std::snprintf(value, sizeof value, "%.3f", large);
       EXPECT_EQ(s.console,
-                " *** series B is left out of the saved series:\n"
+                " *** series B is left out of site_raw.txt:\n"
                 "     its value " +
                     std::string(value) +
                     " in 1903 does not fit the index records (-0.999 to 9.989)\n"
