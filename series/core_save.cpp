@@ -120,17 +120,17 @@ void say_left_out(Console& console, std::string_view file, std::string_view id, 
   say_where_kept(console, values);
 }
 
-// A value below 0 is missing, as the series readers and the gap report take it.
-bool missing(float v) { return v < 0; }
-
 // Writes a series in the index records (mode iw or qz) with every sample depth 1. A
 // missing value must read back as missing: before the first present value and after the
 // last the records hold the fill (the series then begins and ends with its present values),
 // but the reader ends a series at its first fill, so a series with a missing value between
 // two present ones is left out, as is one without a present value.
 void save_index(std::ostream& out, std::string_view file, TucsonMode mode, std::string_view id,
-                int first_year, std::span<const float> values, std::string_view kind_tag,
-                Console& console) {
+                int first_year, std::span<const float> values, MissingValues rule,
+                std::string_view kind_tag, Console& console) {
+  const auto missing = [rule](float v) {
+    return rule == MissingValues::below_zero ? v < 0 : is_missing(v);
+  };
   const auto first = std::find_if_not(values.begin(), values.end(), missing);
   if (first == values.end()) {
     say_series_left_out(console, file, id);
@@ -138,17 +138,18 @@ void save_index(std::ostream& out, std::string_view file, TucsonMode mode, std::
     return;
   }
   const auto last = std::find_if_not(values.rbegin(), values.rend(), missing).base();
-  const std::span<const float> present(first, last);
   const int present_from = first_year + static_cast<int>(first - values.begin());
-  if (const auto gap = std::find_if(present.begin(), present.end(), missing);
-      gap != present.end()) {
+  if (const auto gap = std::find_if(first, last, missing); gap != last) {
     say_series_left_out(console, file, id);
     console.say(Layout("('     its value in ',i0,' is missing, and the index records ',"
                        "'leave a year out only before a series or after it')")
-                    .write(present_from + static_cast<int>(gap - present.begin())));
+                    .write(present_from + static_cast<int>(gap - first)));
     say_where_kept(console, values);
     return;
   }
+  // A value below 0 would read back as missing: it is written as 0.
+  std::vector<float> present(first, last);
+  for (float& v : present) v = std::max(v, 0.0f);
   if (const auto misfit = index_misfit(present, {})) {
     say_left_out(console, file, id, present_from, present, *misfit,
                  "index records (-0.999 to 9.989)");
@@ -161,7 +162,7 @@ void save_index(std::ostream& out, std::string_view file, TucsonMode mode, std::
 }  // namespace
 
 void sis(std::ostream& out, std::string_view file, Tsi1& tsi1, int code, std::string_view kind_tag,
-         Console& console) {
+         Console& console, MissingValues missing) {
   if (code >= save::spaces && code <= save::commas) {
     save_columns(out, tsi1, code, console);
     return;
@@ -185,7 +186,7 @@ void sis(std::ostream& out, std::string_view file, Tsi1& tsi1, int code, std::st
       case save::tucson_index:
       case save::mib_index:
         save_index(out, file, code == save::tucson_index ? TucsonMode::iw : TucsonMode::qz, id,
-                   row.ify, values, kind_tag, console);
+                   row.ify, values, missing, kind_tag, console);
         break;
       default:
         datw(out, id, values, row.ify, kind_tag);

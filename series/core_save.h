@@ -13,6 +13,12 @@
 
 namespace dendro {
 
+// Which values of the series saved are missing: in the measurements as read, every value
+// below 0 (a missing ring, however the data file wrote it, as the gap report takes it); in
+// the series of every later stage only the mark of a year without a value (-9.99), as
+// their other values below 0 (residual indices, outliers) are values.
+enum class MissingValues { below_zero, marked };
+
 // Writes every series i of the set whose save flag (`ics`) is 1, in series order, in the
 // format of `code`, with `kind_tag` (3 characters, such as "raw") marking the records, to
 // `out`, the file named `file` in the console messages. The matrix must be aligned on the
@@ -22,11 +28,12 @@ namespace dendro {
 // its digits (fewer decimals, or a wider field). In the record formats a series with a
 // value the records cannot hold (ring widths from 99.9995 up, see ring_misfit; indices from
 // 9.990 up) is left out with a console message naming the file, the series and the year.
-// A missing value (below 0) stays missing in every format: the index records (codes 2 and
-// 3) hold none, so there the series begins and ends with its present values, and a series
-// with a missing value between two present ones is left out with such a message.
+// A missing value stays missing in every format: the index records (codes 2 and 3) hold
+// none, so there the series begins and ends with its present values, and a series with a
+// missing value between two present ones is left out with such a message. Their other
+// values below 0 are written as 0, as the programs read a value below 0 as missing.
 void sis(std::ostream& out, std::string_view file, Tsi1& tsi1, int code, std::string_view kind_tag,
-         Console& console);
+         Console& console, MissingValues missing = MissingValues::marked);
 
 // The first and last year of a run of missing years.
 struct YearRun {

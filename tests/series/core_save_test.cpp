@@ -36,11 +36,11 @@ struct Saved {
   std::string text, console;
 };
 
-Saved saved(Tsi1& t, int code) {
+Saved saved(Tsi1& t, int code, MissingValues missing = MissingValues::marked) {
   std::istringstream keys;
   std::ostringstream out, screen;
   Console console(keys, screen);
-  sis(out, "site_raw.txt", t, code, "raw", console);
+  sis(out, "site_raw.txt", t, code, "raw", console, missing);
   return {out.str(), screen.str()};
 }
 
@@ -174,21 +174,29 @@ TEST(sis, index_saves_keep_a_missing_value_missing) {
         "B     19029990  09990  0 500  11500  13000  19990  09990  09990  09990  09990  0  raw\n";
     EXPECT_EQ(inside.text, (code == save::mib_index ? "B     19021904\n" : "") + b_records);
 
-    // A misses 1900 and 1902 to 1903 (any value below 0 is missing): 1901 alone is saved.
-    t.at(1, 1) = kMissing;
-    t.at(4, 1) = -0.5f;
-    const Saved ends = saved(t, code);
-    EXPECT_EQ(ends.console, "");
-    const std::vector<SeriesRead> back = read_back(ends.text, code);
-    ASSERT_EQ(back.size(), 2u);
-    EXPECT_EQ(back[0].first_year, 1901);
-    ASSERT_EQ(back[0].n, 1);
-    EXPECT_FLOAT_EQ(back[0].values[0], code == save::mib_index ? 25.0f : 2.5f);
-    EXPECT_EQ(back[1].first_year, 1902);
-    EXPECT_EQ(back[1].n, 3);
+    // A: 1900 below 0, 1903 the mark of a year without a value. The measurements as read
+    // take both for missing rings: A is saved for 1901-1902. A later stage takes only the
+    // mark: A is saved for 1900-1902, its value below 0 as 0.
+    t.at(1, 1) = -0.5f;
+    t.at(3, 1) = 1.0f;
+    t.at(4, 1) = kMissing;
+    const float tenfold = code == save::mib_index ? 10.0f : 1.0f;  // hundredths read
+    for (MissingValues rule : {MissingValues::below_zero, MissingValues::marked}) {
+      const Saved ends = saved(t, code, rule);
+      EXPECT_EQ(ends.console, "");
+      const std::vector<SeriesRead> back = read_back(ends.text, code);
+      ASSERT_EQ(back.size(), 2u);
+      const std::vector<float> a = rule == MissingValues::below_zero
+                                       ? std::vector<float>{2.5f * tenfold, 1.0f * tenfold}
+                                       : std::vector<float>{0.0f, 2.5f * tenfold, 1.0f * tenfold};
+      EXPECT_EQ(back[0].first_year, rule == MissingValues::below_zero ? 1901 : 1900);
+      EXPECT_EQ(back[0].values, a);
+      EXPECT_EQ(back[1].first_year, 1902);
+      EXPECT_EQ(back[1].n, 3);
+    }
 
     for (int r = 1; r <= 4; ++r) t.at(r, 1) = -1.0f;
-    EXPECT_EQ(saved(t, code).console,
+    EXPECT_EQ(saved(t, code, MissingValues::below_zero).console,
               " *** series A is left out of site_raw.txt:\n"
               "     it holds no value that is not missing\n");
   }
