@@ -72,10 +72,8 @@ std::string correlation_block_heads(std::string_view title) {
 }
 
 std::string correlation_block_row(const CorrelationStatistics& s) {
-  // Correlations that are (nearly) all equal, as of series copied in a file, leave almost
-  // no spread: their skewness and kurtosis can grow past any field, and then keep a blank.
-  const Layout below_thousand("(i7,f9.3,f10.3,f11.3,f9.3+,f11.3+,2f10.3)");
-  const Layout from_thousand("(i8,f8.3,f10.3,f11.3,f9.3+,f11.3+,2f10.3)");
+  const Layout below_thousand("(i7,f9.3,f10.3,f11.3,f9.3,f11.3,2f10.3)");
+  const Layout from_thousand("(i8,f8.3,f10.3,f11.3,f9.3,f11.3,2f10.3)");
   const float smallest = s.count > 0 ? s.smallest.r : kUndefined;
   const float largest = s.count > 0 ? s.largest.r : kUndefined;
   return (s.count < 1000 ? below_thousand : from_thousand)

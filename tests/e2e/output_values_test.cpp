@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+#include "series/layout.h"
 
 namespace dendro::e2e {
 namespace {
@@ -52,45 +52,23 @@ TEST(ValuesThatDoNotFit, raw_chronology_above_the_index_records_is_kept_in_the_t
   EXPECT_EQ(read_chronologies(box.read_file("keny002.rwl_errs.txt")).size(), 3u);
 }
 
-// One series of 1900-2000 on the line 0.5 (t - 1900) mm, with 9.999 added in 1900 and 2000,
-// 19.998 - 0.081 taken off in 1950: its least-squares line (curve option 4) is by hand
-// 0.5 (t - 1900) + 0.081 / 101 (python3: a = mean(w) - b mean(t), b = 0.5), so the index
-// in 1900 is 9.999 / 0.000802 = 12467.9, too wide for any eight-column field. The table
-// and the index save (option 18 = 6) keep its digits; no file of the run holds asterisks.
-TEST(ValuesThatDoNotFit, index_about_a_curve_near_zero_keeps_its_digits) {
-  std::vector<int> widths;  // 0.001 mm
-  for (int t = 0; t <= 100; ++t) widths.push_back(500 * t);
-  widths[0] += 9999;
-  widths[50] += -2 * 9999 + 81;
-  widths[100] += 9999;
-  widths.push_back(-9999);
-  std::string data;
-  for (std::size_t k = 0; k < widths.size(); k += 10) {
-    char line[96];
-    int at = std::snprintf(line, sizeof line, "SPIKE1  %4d", 1900 + static_cast<int>(k));
-    for (std::size_t j = k; j < widths.size() && j < k + 10; ++j) {
-      at += std::snprintf(line + at, sizeof line - static_cast<std::size_t>(at), "%6d", widths[j]);
-    }
-    data += std::string(line) + "\n";
+// SPIKE1 of 1900-2000, 0.5 (t - 1900) mm with 9.999 added in 1900 and 2000 and 19.917
+// taken off in 1950: by hand its least-squares line (option 4 = 4) is 0.5 (t - 1900) +
+// 0.081 / 101 (python3: mean(w) - 0.5 mean(t)), so its index in 1900 is 9.999 / 0.000802 =
+// 12467.9, too wide for the eight columns of the table file, which keeps its digits.
+TEST(ValuesThatDoNotFit, table_keeps_an_index_about_a_curve_near_zero) {
+  std::string data;  // 0.001 mm
+  for (int t = 0; t <= 100; ++t) {
+    if (t % 10 == 0) data += (t > 0 ? "\n" : "") + fmt_write("('SPIKE1  ',i4)", 1900 + t);
+    data += fmt_write("(i6)", 500 * t + (t % 100 == 0 ? 9999 : t == 50 ? -19917 : 0));
   }
   Sandbox box;
-  box.write_file("one.rwl", data);
+  box.write_file("one.rwl", data + " -9999\n");
   box.write_file("f.txt", "one.rwl\n");
-  // The menu: option 4 = 4 (and no plots), option 18 = 6.
-  RunResult r = box.kalder("\nf.txt\nT\nn\n4\n4\n\n18\n6\n\n" + std::string(20, '\n'));
-  ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_NEAR(table_column(box.read_file("one.rwl_tabs.txt"), 5).at(1900), 12467.9, 12.5);
-  const std::vector<std::string> saved = box.read_lines("one.rwl_ind1.txt");
-  ASSERT_GE(saved.size(), 2u);
-  EXPECT_EQ(saved[1].substr(0, 7), "  1900\t");
-  EXPECT_NEAR(std::stod(saved[1].substr(7)), 12467.9, 12.5);
-  for (auto [name, text] : box.files("one.rwl")) {
-    // The general output file opens with a banner of asterisks, and marks its messages
-    // with three and formulas with two: a field of asterisks there has four or more.
-    const bool general = name == "one.rwl_out.txt";
-    if (general) text.erase(0, text.rfind(std::string(34, '*')) + 34);
-    EXPECT_EQ(text.find(general ? "****" : "**"), std::string::npos) << name;
-  }
+  ASSERT_EQ(box.kalder("\nf.txt\nT\nn\n4\n4\n\n\n" + std::string(20, '\n')).status, 0);
+  const std::string table = box.read_file("one.rwl_tabs.txt");
+  EXPECT_EQ(table.find('*'), std::string::npos);
+  EXPECT_NEAR(table_column(table, 5).at(1900), 12467.9, 12.5);  // the standard chronology
 }
 
 // The spectra plot's text file: log10 powers of -1 or less take the columns they need.

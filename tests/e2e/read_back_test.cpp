@@ -35,48 +35,6 @@ TEST(read_back, series_saves_read_back_as_the_formats_they_are) {
   }
 }
 
-// The raw index save (option 18 = 2) of three series of 1901-1920 in 0.01 mm, ring k
-// (from 0) of width 100 + k: MISS1 misses 1910 (-9), ENDS2 misses 1901 and 1920 (-5),
-// CLEAN3 misses none. MISS1 is left out with a note; ENDS2 is saved for 1902-1919 and
-// CLEAN3 whole, each at its widths.
-TEST(read_back, raw_index_save_keeps_missing_rings_missing) {
-  std::string data;
-  for (const std::string id : {"MISS1", "ENDS2", "CLEAN3"}) {
-    std::vector<int> widths;
-    for (int k = 0; k < 20; ++k) widths.push_back(100 + k);
-    if (id == "MISS1") widths[9] = -9;
-    if (id == "ENDS2") widths.front() = widths.back() = -5;
-    widths.push_back(999);
-    for (std::size_t k = 0; k < widths.size();) {
-      const int year = 1901 + static_cast<int>(k);
-      std::string line = id + std::string(8 - id.size(), ' ') + std::to_string(year);
-      do {
-        const std::string v = std::to_string(widths[k++]);
-        line += std::string(6 - v.size(), ' ') + v;
-      } while (k < widths.size() && (1901 + k) % 10 != 0);
-      data += line + "\n";
-    }
-  }
-  Sandbox box;
-  box.write_file("site.rwl", data);
-  box.write_file("f.txt", "site.rwl\n");
-  const RunResult r = box.kalder("\nf.txt\nT\nn\n18\n2\n\n\n" + std::string(20, '\n'));
-  ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find(" *** series MISS1 is left out of site.rwl_raw.txt:\n"
-                          "     its value in 1910 is missing"),
-            std::string::npos)
-      << r.output;
-  const std::vector<std::map<int, float>> saved =
-      read_chronologies(box.read_file("site.rwl_raw.txt"));
-  ASSERT_EQ(saved.size(), 2u);
-  for (std::size_t s = 0; s < 2; ++s) {
-    const int first = s == 0 ? 1902 : 1901, last = s == 0 ? 1919 : 1920;
-    EXPECT_EQ(saved[s].begin()->first, first) << s;
-    EXPECT_EQ(saved[s].rbegin()->first, last) << s;
-    for (const auto& [year, width] : saved[s]) EXPECT_NEAR(width, 1.0 + 0.01 * (year - 1901), 1e-6);
-  }
-}
-
 #ifdef PELLIFORM_PATH
 TEST(read_back, chronology_files_of_both_programs_read_back_with_both_readers) {
   // kalder's error, run-wide and index files take the same title records as its

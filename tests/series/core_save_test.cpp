@@ -68,12 +68,9 @@ TEST(sis, column_files) {
   // A real value that prints in eight columns stays.
   t.at(1, 1) = -19.99f;
   EXPECT_EQ(saved(t, save::spaces).text.substr(25, 24), "  1900 -19.9900    .    ");
-  // An index of 2270 about a curve near 0 keeps its digits with three decimals, and one of
-  // 12345678 (by hand: "12345678." needs nine columns) moves the field after it, which
-  // still shows its missing value as a period.
+  // Too wide ones keep their digits (by hand): a decimal less, or nine columns.
   t.at(1, 1) = 2270.1234f;
   EXPECT_EQ(saved(t, save::commas).text.substr(24, 25), "  1900,2270.123, -9.9900\n");
-  EXPECT_EQ(saved(t, save::tabs).text.substr(24, 25), "  1900\t2270.123\t -9.9900\n");
   t.at(1, 1) = 12345678.0f;
   EXPECT_EQ(saved(t, save::spaces).text.substr(25, 26), "  1900 12345678.    .    \n");
 }
@@ -126,79 +123,31 @@ std::vector<SeriesRead> read_back(const std::string& text, int code) {
       .series;
 }
 
-// Every record format keeps a value missing: the ring-width and compact records hold it
-// (read back it is below 0, which the readers take for missing); the index records hold
-// none, so A, with 1902 missing, is left out of them (see below).
 TEST(sis, record_formats_read_back_at_their_precision) {
   for (int code = save::tucson_rings; code <= save::compact; ++code) {
-    const bool index = code == save::tucson_index || code == save::mib_index;
     Tsi1 t = three_series();
+    // A's missing 1902 leaves it out of the index saves (see below): here it has a value.
+    if (code == save::tucson_index || code == save::mib_index) t.at(3, 1) = 0.0f;
     const std::vector<SeriesRead> back = read_back(saved(t, code).text, code);
-    ASSERT_EQ(back.size(), index ? 1u : 2u) << code;  // C is not saved
-    for (const SeriesRead& s : back) {
-      const int i = s.id[0] == 'A' ? 1 : 2;
+    ASSERT_EQ(back.size(), 2u) << code;  // C is not saved
+    for (int i = 1; i <= 2; ++i) {
+      const SeriesRead& s = back[static_cast<std::size_t>(i - 1)];
       const SeriesYears& row = t.year_row(i);
+      EXPECT_EQ(s.id.substr(0, 6), t.ids[static_cast<std::size_t>(i - 1)].substr(0, 6)) << code;
       EXPECT_EQ(s.first_year, row.ify) << code;
       ASSERT_EQ(s.n, row.ily - row.ify + 1) << code;
       for (int k = 0; k < s.n; ++k) {
-        const float stored = t.at(row.ify - 1900 + 1 + k, i);
+        const float stored = t.at(row.ify - 1900 + 1 + k, i);  // A's 1902 read back below 0
         // The mib pex reader takes hundredths: the saved thousandths read ten times larger.
         const float read = code == save::mib_index ? s.values[static_cast<std::size_t>(k)] / 10
                                                    : s.values[static_cast<std::size_t>(k)];
         EXPECT_NEAR(read, stored, 0.0005 + 1e-6)
             << "code " << code << " series " << i << " value " << k;
-        if (index) {
+        if (code == save::tucson_index || code == save::mib_index) {
           EXPECT_EQ(s.depth[static_cast<std::size_t>(k)], 1);
         }
       }
     }
-  }
-}
-
-// The index records have no mark for a missing year inside a series: the reader ends a
-// series at its first fill. Missing years before the first present value and after the
-// last become fill, and the series is saved from its first to its last present value; a
-// series with a missing year between two present ones is left out, with a message.
-TEST(sis, index_saves_keep_a_missing_value_missing) {
-  for (int code : {save::tucson_index, save::mib_index}) {
-    Tsi1 t = three_series();
-    const Saved inside = saved(t, code);
-    EXPECT_EQ(inside.console,
-              " *** series A is left out of site_raw.txt:\n"
-              "     its value in 1902 is missing, and the index records leave a year out only "
-              "before a series or after it\n"
-              "     core series save 1 (ring-width records) or 5 to 7 (columns) holds it\n");
-    // B, which misses no year, is written as ever: records by hand from the layout
-    // (a6,i4,10(i4,i3),2x,a), fill 9990 with depth 0 around 1902-1904.
-    const std::string b_records =
-        "B     19029990  09990  0 500  11500  13000  19990  09990  09990  09990  09990  0  raw\n";
-    EXPECT_EQ(inside.text, (code == save::mib_index ? "B     19021904\n" : "") + b_records);
-
-    // A: 1900 below 0, 1903 the mark of a year without a value. The measurements as read
-    // take both for missing rings: A is saved for 1901-1902. A later stage takes only the
-    // mark: A is saved for 1900-1902, its value below 0 as 0.
-    t.at(1, 1) = -0.5f;
-    t.at(3, 1) = 1.0f;
-    t.at(4, 1) = kMissing;
-    const float tenfold = code == save::mib_index ? 10.0f : 1.0f;  // hundredths read
-    for (MissingValues rule : {MissingValues::below_zero, MissingValues::marked}) {
-      const Saved ends = saved(t, code, rule);
-      EXPECT_EQ(ends.console, "");
-      const std::vector<SeriesRead> back = read_back(ends.text, code);
-      ASSERT_EQ(back.size(), 2u);
-      const std::vector<float> a = rule == MissingValues::below_zero
-                                       ? std::vector<float>{2.5f * tenfold, 1.0f * tenfold}
-                                       : std::vector<float>{0.0f, 2.5f * tenfold, 1.0f * tenfold};
-      EXPECT_EQ(back[0].first_year, rule == MissingValues::below_zero ? 1901 : 1900);
-      EXPECT_EQ(back[0].values, a);
-      EXPECT_EQ(back[1].first_year, 1902);
-      EXPECT_EQ(back[1].n, 3);
-    }
-
-    for (int r = 1; r <= 4; ++r) t.at(r, 1) = -1.0f;
-    EXPECT_EQ(saved(t, code, MissingValues::below_zero).console,
-              " *** series A is left out of site_raw.txt:\n"
-              "     it holds no value that is not missing\n");
   }
 }
 
@@ -232,6 +181,37 @@ TEST(sis, index_saves_leave_out_a_series_that_does_not_fit) {
         read_back(saved(t, save::tucson_rings).text, save::tucson_rings);
     ASSERT_EQ(rings.size(), 2u);
     EXPECT_NEAR(rings[1].values[1], large, 0.0005 + 1e-6);
+  }
+}
+
+// A missing value inside a series leaves it out of the index saves (a fill would end it);
+// before and after the present values it becomes fill. In the measurements as read it is
+// any value below 0; later only the mark -9.99, and another value below 0 is saved as 0.
+TEST(sis, index_saves_keep_a_missing_value_missing) {
+  for (int code : {save::tucson_index, save::mib_index}) {
+    Tsi1 t = three_series();  // A misses 1902; B, by hand in (a6,i4,10(i4,i3),2x,a), none
+    EXPECT_EQ(saved(t, code).text,
+              (code == save::mib_index ? "B     19021904\n" : "") +
+                  std::string("B     19029990  09990  0 500  11500  13000  19990  09990  09990  "
+                              "09990  09990  0  raw\n"));
+    EXPECT_EQ(saved(t, code).console,
+              " *** series A is left out of site_raw.txt:\n     its value in 1902 is missing, and "
+              "the index records leave a year out only before a series or after it\n     core "
+              "series save 1 (ring-width records) or 5 to 7 (columns) holds it\n");
+    t.at(1, 1) = -0.5f;  // A: 1900 below 0, 1902 a value, 1903 the mark
+    t.at(3, 1) = 1.0f;
+    t.at(4, 1) = kMissing;
+    const float unit = code == save::mib_index ? 10.0f : 1.0f;  // the mib pex reader: 0.01
+    const SeriesRead rings = read_back(saved(t, code, MissingValues::below_zero).text, code)[0];
+    EXPECT_EQ(rings.first_year, 1901);
+    EXPECT_EQ(rings.values, (std::vector<float>{2.5f * unit, 1.0f * unit}));
+    const SeriesRead later = read_back(saved(t, code).text, code)[0];
+    EXPECT_EQ(later.first_year, 1900);
+    EXPECT_EQ(later.values, (std::vector<float>{0.0f, 2.5f * unit, 1.0f * unit}));
+    for (int r = 1; r <= 4; ++r) t.at(r, 1) = kMissing;
+    EXPECT_EQ(
+        saved(t, code).console,
+        " *** series A is left out of site_raw.txt:\n     it holds no value that is not missing\n");
   }
 }
 

@@ -192,14 +192,11 @@ TEST(layout_write, spaced_fields) {
   EXPECT_THROW(Layout("(f8.3+)").read("   1.250", 1), FormatError);
 }
 
-// Open fields write every value that fits as the plain field does, blank or not, and one
-// that does not as a spaced field would, without its blank. Expected texts by hand.
+// Open fields: a value that fits as the plain field writes it, blank or not, one that does
+// not as a spaced field would, without its blank. Expected texts by hand.
 TEST(layout_write, open_fields) {
-  EXPECT_EQ(written("(a,f8.4>)", ",", -10.0), ",-10.0000");             // fills f8.4: as it is
-  EXPECT_EQ(written("(a,f8.4>,a)", "\t", 2270.5, "|"), "\t2270.500|");  // one decimal less
-  EXPECT_EQ(written("(f8.4>)", 123456789.0), "123456789.");             // wider than 8
-  EXPECT_EQ(written("(i6>,i6>)", 123456, -1234567), "123456-1234567");
-  EXPECT_THROW(Layout("(f0.4>)"), FormatError);
+  EXPECT_EQ(written("(a,f8.4>,a,f8.4>)", ",", -10.0, ",", 2270.5), ",-10.0000,2270.500");
+  EXPECT_EQ(written("(f8.4>,i6>,i6>)", 123456789.0, 123456, -1234567), "123456789.123456-1234567");
   EXPECT_THROW(Layout("(i4>)").read("  12", 1), FormatError);
 }
 

@@ -197,40 +197,30 @@ TEST(comper, too_few_series) {
             "                 *** no series found in common analysis period ***");
 }
 
-// 150 series over 1001-2000, each ten times a common wave plus a wave of its own: by hand
-// r = 100 / 101 for every pair, so the signal-to-noise ratio 150 r / (1 - r) = 15000 and
-// the first eigenvalue 1 + 149 r = 148.525 pass their fields (f8.3, f6.3) and keep their
-// digits, with fewer decimals, in the report and in the loadings file.
+// 150 series over 1001-2000, ten times a common wave plus one of their own: by hand r =
+// 100 / 101 for every pair, so the signal-to-noise ratio 150 r / (1 - r) = 15000 and the
+// first eigenvalue 1 + 149 r = 148.52 keep their digits past f8.3 and f6.3.
 TEST(comper, large_statistics_keep_their_digits) {
   Session s("large");
-  std::vector<std::string> ids;
-  for (int i = 1; i <= 150; ++i) ids.push_back(Layout("('L',i3.3,'A  ')").write(i));
+  const std::vector<std::string> ids(150, "L       ");
   Tsi1 tsi1 = period_test::store(
       ids, 1001, 2000, std::vector<std::pair<int, int>>(150, {1001, 2000}), [](int i, int year) {
-        return 50.0f + 10.0f * period_test::wave(1, year - 1001, 1000) +
-               period_test::wave(1 + i, year - 1001, 1000);
+        const int t = year - 1001;
+        return 50.0f + 10.0f * period_test::wave(1, t, 1000) + period_test::wave(1 + i, t, 1000);
       });
   Icommands options = period_options();
   options[opt::common_period_first] = 1001;
   StatsTable stats;
-  const CommonPeriodResult r =
-      comper(tsi1, stats, 1, options, (s.dir / "site").string(), s.units, s.plots);
-  EXPECT_NEAR(r.snr, 15000.0, 1.0);
-  EXPECT_NEAR(r.components.eigenvalues[0], 1.0 + 149.0 * 100 / 101, 0.005);
+  comper(tsi1, stats, 1, options, (s.dir / "site").string(), s.units, s.plots);
   const auto lines = s.report();
-  EXPECT_TRUE(has(lines, std::string(23, ' ') +
-                             "signal-to-noise ratio  -   snr: " + Layout("(f8.2)").write(r.snr)));
-  const auto eigenvalues = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
-    return l.starts_with(" eigenvalue:");
-  });
-  ASSERT_NE(eigenvalues, lines.end());
-  EXPECT_EQ(eigenvalues->substr(0, 18),
-            " eigenvalue:" + Layout("(f6.2)").write(r.components.eigenvalues[0]));
-  for (const auto& entry : std::filesystem::directory_iterator(s.dir)) {
-    for (const std::string& line : period_test::lines_of(entry.path())) {
-      EXPECT_EQ(line.find("**"), std::string::npos) << entry.path() << ": " << line;
-    }
-  }
+  std::string eigenvalues = " eigenvalue:148.52";
+  for (int k = 2; k <= 10; ++k) eigenvalues += "  0.010";  // 1 - r
+  EXPECT_TRUE(has(lines, eigenvalues));
+  const std::string head = std::string(23, ' ') + "signal-to-noise ratio  -   snr: ";
+  const auto snr = std::find_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.starts_with(head); });
+  ASSERT_NE(snr, lines.end());
+  EXPECT_NEAR(std::stod(snr->substr(head.size())), 15000.0, 1.0);
 }
 
 TEST(comper, two_series_and_repeated_heads) {

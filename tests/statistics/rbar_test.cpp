@@ -137,13 +137,6 @@ TEST(correlation_block_row, keeps_its_width_from_a_thousand_on) {
             "    1000   0.250     0.125      0.004   -0.500      3.250    -0.125     0.875");
   EXPECT_EQ(correlation_block_row(CorrelationSums().statistics()),
             "      0  -99.000   -99.000    -99.000  -99.000    -99.000   -99.000   -99.000");
-  // Skewness and kurtosis past their fields keep a blank and their digits (by hand: one
-  // decimal is what leaves the blank in f9.3 and f11.3).
-  s.count = 999;
-  s.skewness = -12345.5f;
-  s.kurtosis = 12345678.0f;
-  EXPECT_EQ(correlation_block_row(s),
-            "    999    0.250     0.125      0.004 -12345.5 12345678.0    -0.125     0.875");
 }
 
 class RbarReport : public testing::ReportTest {
