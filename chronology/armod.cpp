@@ -163,7 +163,7 @@ void show_and_save_outliers(Tsi1& tsi1, const SetSpan& set,
         units.write(unit::series, Layout("(a)").write(commands.header_line(h)));
       }
     }
-    sis(units.out(unit::series), tsi1, save, "out", plots.console());
+    sis(units.out(unit::series), units.name(unit::series), tsi1, save, "out", plots.console());
     units.close(unit::series);
   }
   std::swap(residuals, tsi1.matrix);

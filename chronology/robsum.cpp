@@ -359,7 +359,7 @@ void weights_pass(MeanChronology& c, Tsi1& tsi1, const MeanRequest& request,
         units.write(unit::series, Layout("(a)").write(commands.header_line(h)));
       }
     }
-    sis(units.out(unit::series), tsi1, save, names.tag, console);
+    sis(units.out(unit::series), units.name(unit::series), tsi1, save, names.tag, console);
     units.close(unit::series);
   }
   if (tsi1.overlay.size() < count(n)) tsi1.overlay.resize(count(n), kMissing);

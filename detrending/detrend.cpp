@@ -443,7 +443,7 @@ void DetrendPass::write_curve_file() {
       units_.write(unit::series, commands_.header_line(h));
     }
   }
-  sis(units_.out(unit::series), tsi1_, save, "crv", con_);
+  sis(units_.out(unit::series), units_.name(unit::series), tsi1_, save, "crv", con_);
   units_.close(unit::series);
 }
 

@@ -109,7 +109,7 @@ void RegionalCurve::save_series(const char* suffix, const char* tag, const char*
   if (saved_with_header_lines(save)) {
     for (int h = 1; h <= 3; ++h) out << tagged_header(io_.commands, h, tag) << '\n';
   }
-  sis(out, tsi1_, save, kind, io_.con);
+  sis(out, name, tsi1_, save, kind, io_.con);
   io_.units.close(unit::series);
 }
 

@@ -71,10 +71,11 @@ bool by_age(int column) { return column >= tsi2col::rcs_age && column <= tsi2col
 
 // A row of the table: a blank, the year, the sample depth, then each column after a tab.
 // A row of an age past the chronology's years leaves the calendar columns blank, in their
-// widths, and fills the regional curve's.
+// widths, and fills the regional curve's. The table keeps a chronology that the index
+// records cannot hold, so a value too wide for its column keeps its digits there.
 std::string row_layout(const std::vector<int>& columns, bool calendar) {
-  std::string text = calendar ? "1x,i6,a,f5.0" : "7x,a,5x";
-  for (int c : columns) text += calendar || by_age(c) ? ",a,f8.3" : ",a,8x";
+  std::string text = calendar ? "1x,i6,a,f5.0>" : "7x,a,5x";
+  for (int c : columns) text += calendar || by_age(c) ? ",a,f8.3>" : ",a,8x";
   return "(" + text + ")";
 }
 

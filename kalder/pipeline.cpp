@@ -89,7 +89,7 @@ void tag_title(Run& run, int position, std::string_view tag) {
 // three title records (the saved header lines tagged in place) for the tucson and mib pex
 // formats.
 void save_series(Run& run, std::string_view suffix, std::string_view title_tag, int tag_at,
-                 std::string_view kind_tag) {
+                 std::string_view kind_tag, MissingValues missing = MissingValues::marked) {
   const int format = run.icommands[opt::core_series_save];
   if (!series_saved(format)) return;
   std::ostream& out = run.units.create(unit::series, run.prefix + std::string(suffix));
@@ -100,7 +100,7 @@ void save_series(Run& run, std::string_view suffix, std::string_view title_tag, 
       out << line << '\n';
     }
   }
-  sis(out, run.tsi1, format, kind_tag, run.con);
+  sis(out, run.units.name(unit::series), run.tsi1, format, kind_tag, run.con, missing);
   run.units.close(unit::series);
 }
 
@@ -471,7 +471,8 @@ void end_line(Run& run) {
 void process_data_file(Run& run) {
   read_series(run);
   fill_titles(run);
-  save_series(run, "_raw.txt", "  raw", 81, "raw");
+  // The measurements as read: a missing ring is any value below 0.
+  save_series(run, "_raw.txt", "  raw", 81, "raw", MissingValues::below_zero);
   stop_if_interrupted();
   fill_gaps(run);
   release_detection(run);

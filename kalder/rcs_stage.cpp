@@ -31,7 +31,7 @@ void save_indices(Run& run) {
   if (saved_with_header_lines(format)) {
     for (const std::string& line : run.saved_headers) out << field(line, kHeaderLength) << '\n';
   }
-  sis(out, run.tsi1, format, "ind", run.con);
+  sis(out, run.units.name(unit::series), run.tsi1, format, "ind", run.con);
   run.units.close(unit::series);
 }
 

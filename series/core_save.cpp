@@ -1,5 +1,6 @@
 #include "series/core_save.h"
 
+#include <algorithm>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,20 @@ std::span<float> stored_values(Tsi1& tsi1, int i) {
   return tsi1.column(i).subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(n));
 }
 
+// A missing value shows as a period, so that programs reading the columns see a gap. The
+// fields are found by their text after a blank, as a value too wide for its field moves
+// the fields after it; a real value of -19.99 ("-19.9900") is not one of them.
+void dot_missing(std::string& line) {
+  constexpr std::size_t kFirstField = 7;  // after the year and its separator
+  for (std::size_t at = line.find(kMissingField, kFirstField); at != std::string::npos;
+       at = line.find(kMissingField, at + kMissingField.size())) {
+    const std::size_t end = at + kMissingField.size();
+    if (line[at - 1] == ' ' && (end == line.size() || line[end] == ' ')) {
+      line.replace(at, kMissingDot.size(), kMissingDot);
+    }
+  }
+}
+
 void save_columns(std::ostream& out, Tsi1& tsi1, int code, Console& console) {
   if (6 + 9LL * tsi1.count > kLongestColumnLine) {
     console.say("*** too many series to store in column mode ***");
@@ -60,7 +75,9 @@ void save_columns(std::ostream& out, Tsi1& tsi1, int code, Console& console) {
   out << head_layout.write_values(head) << '\n';
 
   const int set_first = tsi1.year_row(tsi1.count + 1).ify;
-  const Layout line_layout("(i6,1000(a,f8.4))");
+  // A value too wide for eight columns (an index of 2270 about a curve near zero) keeps
+  // its digits, with fewer decimals or in a wider field, rather than turning into asterisks.
+  const Layout line_layout("(i6,1000(a,f8.4>))");
   std::vector<Value> fields;
   for (int year = first; year <= last; ++year) {
     stop_if_interrupted();  // a line holds every series
@@ -72,16 +89,22 @@ void save_columns(std::ostream& out, Tsi1& tsi1, int code, Console& console) {
       fields.emplace_back(static_cast<double>(tsi1.at(row, i)));
     }
     std::string line = line_layout.write_values(fields);
-    if (code == save::spaces) {
-      // A missing value shows as a period, so that programs reading the columns see a gap.
-      for (std::size_t at = 7; at + kMissingField.size() <= line.size(); at += 9) {
-        if (std::string_view(line).substr(at, kMissingField.size()) == kMissingField) {
-          line.replace(at, kMissingDot.size(), kMissingDot);
-        }
-      }
-    }
+    if (code == save::spaces) dot_missing(line);
     out << line << '\n';
   }
+}
+
+// The first console line of a series left out of a save.
+void say_series_left_out(Console& console, std::string_view file, std::string_view id) {
+  console.say(" *** series " + std::string(trim_right(id)) + " is left out of " +
+              std::string(file) + ":");
+}
+
+// The save codes that hold the series left out of another.
+void say_where_kept(Console& console, std::span<const float> values) {
+  console.say(ring_misfit(values) ? "     core series save 5 to 7 (columns) holds it"
+                                  : "     core series save 1 (ring-width records) or 5 to 7 "
+                                    "(columns) holds it");
 }
 
 // A series with a value that its records cannot hold (in the index records 10 or more, or
@@ -89,19 +112,57 @@ void save_columns(std::ostream& out, Tsi1& tsi1, int code, Console& console) {
 // or more, which would join the value before it) is left out of the save rather than
 // written as asterisks or as another value; the console says which value and which saves
 // hold it. `records` names the records and their range, as "index records (-0.999 to 9.989)".
-void say_left_out(Console& console, std::string_view id, int first_year,
+void say_left_out(Console& console, std::string_view file, std::string_view id, int first_year,
                   std::span<const float> values, std::size_t misfit, std::string_view records) {
-  console.say(" *** series " + std::string(trim_right(id)) + " is left out of the saved series:");
+  say_series_left_out(console, file, id);
   console.say(Layout("('     its value ',f0.3,' in ',i0,' does not fit the ',a)")
                   .write(values[misfit], first_year + static_cast<int>(misfit), records));
-  console.say(ring_misfit(values) ? "     core series save 5 to 7 (columns) holds it"
-                                  : "     core series save 1 (ring-width records) or 5 to 7 "
-                                    "(columns) holds it");
+  say_where_kept(console, values);
+}
+
+// Writes a series in the index records (mode iw or qz) with every sample depth 1. A
+// missing value must read back as missing: before the first present value and after the
+// last the records hold the fill (the series then begins and ends with its present values),
+// but the reader ends a series at its first fill, so a series with a missing value between
+// two present ones is left out, as is one without a present value.
+void save_index(std::ostream& out, std::string_view file, TucsonMode mode, std::string_view id,
+                int first_year, std::span<const float> values, MissingValues rule,
+                std::string_view kind_tag, Console& console) {
+  const auto missing = [rule](float v) {
+    return rule == MissingValues::below_zero ? v < 0 : is_missing(v);
+  };
+  const auto first = std::find_if_not(values.begin(), values.end(), missing);
+  if (first == values.end()) {
+    say_series_left_out(console, file, id);
+    console.say("     it holds no value that is not missing");
+    return;
+  }
+  const auto last = std::find_if_not(values.rbegin(), values.rend(), missing).base();
+  const int present_from = first_year + static_cast<int>(first - values.begin());
+  if (const auto gap = std::find_if(first, last, missing); gap != last) {
+    say_series_left_out(console, file, id);
+    console.say(Layout("('     its value in ',i0,' is missing, and the index records ',"
+                       "'leave a year out only before a series or after it')")
+                    .write(present_from + static_cast<int>(gap - first)));
+    say_where_kept(console, values);
+    return;
+  }
+  // A value below 0 would read back as missing: it is written as 0.
+  std::vector<float> present(first, last);
+  for (float& v : present) v = std::max(v, 0.0f);
+  if (const auto misfit = index_misfit(present, {})) {
+    say_left_out(console, file, id, present_from, present, *misfit,
+                 "index records (-0.999 to 9.989)");
+    return;
+  }
+  const std::vector<int> depth(present.size(), 1);
+  trrw_write(out, mode, id, present_from, present, depth, kind_tag);
 }
 
 }  // namespace
 
-void sis(std::ostream& out, Tsi1& tsi1, int code, std::string_view kind_tag, Console& console) {
+void sis(std::ostream& out, std::string_view file, Tsi1& tsi1, int code, std::string_view kind_tag,
+         Console& console, MissingValues missing) {
   if (code >= save::spaces && code <= save::commas) {
     save_columns(out, tsi1, code, console);
     return;
@@ -116,26 +177,17 @@ void sis(std::ostream& out, Tsi1& tsi1, int code, std::string_view kind_tag, Con
     switch (code) {
       case save::tucson_rings:
         if (const auto misfit = ring_misfit(values)) {
-          say_left_out(console, id, row.ify, values, *misfit,
+          say_left_out(console, file, id, row.ify, values, *misfit,
                        "ring-width records (-9.998 to 99.999)");
           break;
         }
         trrw_write(out, TucsonMode::mw, id, row.ify, values, {}, kind_tag);
         break;
       case save::tucson_index:
-      case save::mib_index: {
-        // Index formats have no room for a sign: a negative value is written as 0.
-        std::vector<float> buffer(values.begin(), values.end());
-        for (float& v : buffer) v = v < 0 ? 0.0f : v;
-        if (const auto misfit = index_misfit(buffer, {})) {
-          say_left_out(console, id, row.ify, buffer, *misfit, "index records (-0.999 to 9.989)");
-          break;
-        }
-        const std::vector<int> depth(buffer.size(), 1);
-        trrw_write(out, code == save::tucson_index ? TucsonMode::iw : TucsonMode::qz, id, row.ify,
-                   buffer, depth, kind_tag);
+      case save::mib_index:
+        save_index(out, file, code == save::tucson_index ? TucsonMode::iw : TucsonMode::qz, id,
+                   row.ify, values, missing, kind_tag, console);
         break;
-      }
       default:
         datw(out, id, values, row.ify, kind_tag);
         break;

@@ -21,6 +21,7 @@ ReadError::ReadError(const std::string& message, int record_no, int column_no, i
 namespace {
 
 using detail::Node;
+using detail::Overflow;
 using detail::Step;
 using Kind = Step::Kind;
 
@@ -130,14 +131,14 @@ class Parser {
           ++i_;
           n.digits = required_number("digits");
         }
-        n.spaced = spacing(n.width);
+        n.overflow = overflow(n.width);
         break;
       case 'f':
         n.kind = Kind::fixed;
         n.width = required_number("width");
         expect('.');
         n.digits = required_number("digits");
-        n.spaced = spacing(n.width);
+        n.overflow = overflow(n.width);
         break;
       case 'e':
         n.kind = Kind::exponent;
@@ -180,12 +181,15 @@ class Parser {
     return n;
   }
 
-  // Whether a '+' follows the field just read, which makes it spaced.
-  bool spacing(int width) {
-    if (peek() != '+') return false;
+  // A '+' after the field just read makes it spaced, a '>' open.
+  Overflow overflow(int width) {
+    const char c = peek();
+    if (c != '+' && c != '>') return Overflow::stars;
     ++i_;
-    if (width == 0) fail("a spaced field needs a width above 0");
-    return true;
+    if (width == 0)
+      fail(c == '+' ? "a spaced field needs a width above 0"
+                    : "an open field needs a width above 0");
+    return c == '+' ? Overflow::spaced : Overflow::open;
   }
 
   // A literal; the quote character doubled stands for itself.
@@ -252,8 +256,9 @@ void put_stars(RecordWriter& w, int width) {
 }
 
 // Iw.m: at least m digits (zeros in front), the sign before them, right-justified. A
-// spaced field too narrow to leave a blank before them widens to one blank more.
-void put_integer(RecordWriter& w, long long v, int width, int min_digits, bool spaced) {
+// spaced field too narrow to leave a blank before them widens to one blank more, an open
+// field too narrow for them to their length.
+void put_integer(RecordWriter& w, long long v, int width, int min_digits, Overflow overflow) {
   if (min_digits == 0 && v == 0) {
     std::fill_n(w.claim(static_cast<std::size_t>(width)), width, ' ');
     return;
@@ -267,7 +272,12 @@ void put_integer(RecordWriter& w, long long v, int width, int min_digits, bool s
   const std::size_t zeros =
       min_digits > 0 && count < static_cast<std::size_t>(min_digits) ? min_digits - count : 0;
   const std::size_t length = sign + zeros + count;
-  if (spaced && length >= static_cast<std::size_t>(width)) width = static_cast<int>(length) + 1;
+  if (overflow == Overflow::spaced && length >= static_cast<std::size_t>(width)) {
+    width = static_cast<int>(length) + 1;
+  }
+  if (overflow == Overflow::open && length > static_cast<std::size_t>(width)) {
+    width = static_cast<int>(length);
+  }
   if (width > 0 && length > static_cast<std::size_t>(width)) return put_stars(w, width);
   const std::size_t field = width == 0 ? length : static_cast<std::size_t>(width);
   char* at = w.claim(field);
@@ -357,16 +367,18 @@ void put_fixed(RecordWriter& w, double v, int width, int digits) {
 }
 
 // Fw.d+: the most decimals, from d down, whose text leaves a blank in the field's first
-// column; else a blank and the whole number in as many columns as it needs.
-void put_spaced_fixed(RecordWriter& w, double v, int width, int digits) {
+// column; else a blank and the whole number in as many columns as it needs. Fw.d>: the
+// same without the blank.
+void put_widening_fixed(RecordWriter& w, double v, int width, int digits, Overflow overflow) {
   if (!std::isfinite(v)) return put_special(w, v, width);
+  const std::size_t room = static_cast<std::size_t>(width) - (overflow == Overflow::spaced ? 1 : 0);
   char buf[kFixedDigits];
   std::string_view text;
   for (int d = digits; d >= 0; --d) {
     text = fixed_text(v, d, buf);
-    if (text.size() < static_cast<std::size_t>(width)) return w.put_justified(text, width);
+    if (text.size() <= room) return w.put_justified(text, width);
   }
-  w.put(" ");
+  if (overflow == Overflow::spaced) w.put(" ");
   w.put(text);
 }
 
@@ -427,7 +439,7 @@ void put_field(RecordWriter& w, const Step& n, const Value& v, const std::string
   switch (n.kind) {
     case Kind::integer:
       if (auto p = std::get_if<long long>(&v)) {
-        return put_integer(w, *p, n.width, n.digits, n.spaced);
+        return put_integer(w, *p, n.width, n.digits, n.overflow);
       }
       throw mismatch();
     case Kind::fixed:
@@ -443,8 +455,9 @@ void put_field(RecordWriter& w, const Step& n, const Value& v, const std::string
       if (n.kind == Kind::exponent) {
         return put_exponent(w, x, n.width, n.digits, n.exponent_digits);
       }
-      return n.spaced ? put_spaced_fixed(w, x, n.width, n.digits)
-                      : put_fixed(w, x, n.width, n.digits);
+      return n.overflow == Overflow::stars
+                 ? put_fixed(w, x, n.width, n.digits)
+                 : put_widening_fixed(w, x, n.width, n.digits, n.overflow);
     }
     case Kind::alpha:
       if (auto p = std::get_if<std::string_view>(&v)) return put_alpha(w, *p, n.width);
@@ -464,7 +477,7 @@ void compile(const std::vector<Node>& nodes, std::vector<Step>& steps, std::size
     step.width = n.width;
     step.digits = n.digits;
     step.exponent_digits = n.exponent_digits;
-    step.spaced = n.spaced;
+    step.overflow = n.overflow;
     step.literal = n.literal;
     if (n.kind != Kind::group) {
       steps.push_back(std::move(step));
@@ -645,7 +658,7 @@ Field read_field(const Step& n, RecordReader& r) {
   f.beyond_end = r.pos >= r.record.size();
   f.record = r.record_no;
   f.column = column;
-  if (n.spaced) throw FormatError("a spaced field cannot be read");
+  if (n.overflow != Overflow::stars) throw FormatError("a spaced or open field cannot be read");
   switch (n.kind) {
     case Kind::alpha:
       f.text = n.width < 0 ? r.take_rest() : r.take(static_cast<std::size_t>(n.width));

@@ -14,8 +14,15 @@
 // after one blank in as many columns as it needs (1234567.0 in f8.3+ as " 1234567."), and
 // the fields after it move right. Iw+ writes the value as Iw when it leaves a blank, else
 // after one blank in as many columns as it needs (-12345 in i6+ as " -12345"). NaN and
-// infinity are written as the F field writes them. A spaced field cannot be read: its
-// columns depend on the value.
+// infinity are written as the F field writes them.
+//
+// A '>' after an I or F field, as in "(i6,1000(a,f8.4>))", makes it open: a value that the
+// field holds is written as the plain field writes it, blank before it or not, and one that
+// it cannot hold is written as a spaced field would write it but without that blank (2270.5
+// in f8.4> as "2270.500", 123456789.0 as "123456789."; -1234567 in i6> as "-1234567"). It
+// is for a field that something else keeps apart from the one before it, a tab or a comma,
+// so that no value that fits changes and none turns into asterisks. Spaced and open fields
+// cannot be read: their columns depend on the value.
 #pragma once
 
 #include <concepts>
@@ -67,6 +74,10 @@ struct Field {
 };
 
 namespace detail {
+// What an I or F field does with a value too wide for it: asterisks (the plain field), a
+// spaced field ('+') and an open field ('>'), as described above.
+enum class Overflow : unsigned char { stars, spaced, open };
+
 // One step of a layout compiled to a flat list: a descriptor, or the start or end of a
 // group. A group's start holds its repeat count and the index past its end; its end holds
 // the index of its start.
@@ -91,7 +102,7 @@ struct Step {
   int width = -1;   // -1: not given (A, and I0/F0 minimal width is 0)
   int digits = -1;  // m of Iw.m, d of Fw.d and Ew.d
   int exponent_digits = -1;
-  bool spaced = false;  // I or F written with '+': a blank before the value at any size
+  Overflow overflow = Overflow::stars;  // I or F: what a value too wide for it becomes
   std::string literal;
   std::size_t jump = 0;
 };
@@ -104,7 +115,7 @@ struct Node {
   int width = -1;
   int digits = -1;
   int exponent_digits = -1;
-  bool spaced = false;
+  Overflow overflow = Overflow::stars;
   std::string literal;
   std::vector<Node> children;
 };
@@ -166,7 +177,7 @@ class Layout {
 
   // Writes the values (numbers, texts, and ranges of them) and returns the records joined
   // by '\n', without a final newline. A value that does not fit its field fills it with '*'
-  // (a spaced field widens instead).
+  // (a spaced or open field widens instead).
   template <class... Args>
   std::string write(const Args&... args) const {
     // A record's worth of values in place; longer lists on the heap.

@@ -47,7 +47,9 @@ constexpr std::string_view kFinalHead = "(/t40,'number     rbar     sdev')";
 constexpr std::string_view kFinalRow = "(t15,a,i7,f10.3,f9.3)";
 constexpr std::string_view kCeff = "(/t20,'effective number of cores  -  ceff: ',t56,f8.3)";
 constexpr std::string_view kReff = "(/t18,'effective chronology signal  -  reff: ',t56,f8.3)";
-constexpr std::string_view kSnr = "(t24,'signal-to-noise ratio  -   snr: ',t56,f8.3)";
+// The ratio grows without bound as rbar nears 1 (n r / (1 - r)): past 9999.999 it keeps
+// its digits after the blank of the text before it.
+constexpr std::string_view kSnr = "(t24,'signal-to-noise ratio  -   snr: ',t56,f8.3>)";
 constexpr std::string_view kEps = "(t18,'expressed population signal  -   eps: ',t56,f8.3)";
 constexpr std::string_view kSssTitle =
     "(/t4,'fractional common variance between the reduced ','sample-size chronology and the'/"

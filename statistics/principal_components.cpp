@@ -70,7 +70,9 @@ constexpr std::string_view kPcHeading =
     "-----------|'/t2,'|--------- refer to saved output files for complete tabulated "
     "results ---------|'//t14,'ev #1  ev #2  ev #3  ev #4  ev #5  ev #6  ev #7  ',"
     "'ev #8  ev #9  ev#10')";
-constexpr std::string_view kValueRow = "(t2,a11,f6.3,9f7.3)";
+// The first eigenvalue nears the number of series times rbar (105 for 150 series of rbar
+// 0.7): past its field it keeps its digits, with fewer decimals.
+constexpr std::string_view kValueRow = "(t2,a11,f6.3>,9f7.3)";
 constexpr std::string_view kStickRow = "(t2,a11,10(f6.3,a1))";
 // The count kept may be typed, up to the 1500 components of the series limit: a spaced field
 // takes the blank after the colon.

@@ -40,5 +40,18 @@ TEST(gap_filling_e2e, filled_values_are_positive_and_within_the_series_range) {
   EXPECT_FALSE(box.exists("curves.dat"));
 }
 
+TEST(gap_filling_e2e, raw_index_save_leaves_out_a_series_with_missing_rings_inside) {
+  Sandbox box;
+  box.copy_data("co021_gaps.rwl");
+  box.write_file("f.txt", "co021_gaps.rwl\n");
+  RunResult r = box.kalder("\nf.txt\nT\nn\n18\n2\n\n\n\n");  // option 18 = 2: indices
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find(" *** series 641114 is left out of co021_gaps.rwl_raw.txt:\n"
+                          "     its value in 1311 is missing"),
+            std::string::npos);
+  // The file holds 35 series (its distinct ids).
+  EXPECT_EQ(read_chronologies(box.read_file("co021_gaps.rwl_raw.txt")).size(), 34u);
+}
+
 }  // namespace
 }  // namespace dendro::e2e

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "series/layout.h"
 
 namespace dendro::e2e {
 namespace {
@@ -49,6 +50,25 @@ TEST(ValuesThatDoNotFit, raw_chronology_above_the_index_records_is_kept_in_the_t
     }
   }
   EXPECT_EQ(read_chronologies(box.read_file("keny002.rwl_errs.txt")).size(), 3u);
+}
+
+// SPIKE1 of 1900-2000, 0.5 (t - 1900) mm with 9.999 added in 1900 and 2000 and 19.917
+// taken off in 1950: by hand its least-squares line (option 4 = 4) is 0.5 (t - 1900) +
+// 0.081 / 101 (python3: mean(w) - 0.5 mean(t)), so its index in 1900 is 9.999 / 0.000802 =
+// 12467.9, too wide for the eight columns of the table file, which keeps its digits.
+TEST(ValuesThatDoNotFit, table_keeps_an_index_about_a_curve_near_zero) {
+  std::string data;  // 0.001 mm
+  for (int t = 0; t <= 100; ++t) {
+    if (t % 10 == 0) data += (t > 0 ? "\n" : "") + fmt_write("('SPIKE1  ',i4)", 1900 + t);
+    data += fmt_write("(i6)", 500 * t + (t % 100 == 0 ? 9999 : t == 50 ? -19917 : 0));
+  }
+  Sandbox box;
+  box.write_file("one.rwl", data + " -9999\n");
+  box.write_file("f.txt", "one.rwl\n");
+  ASSERT_EQ(box.kalder("\nf.txt\nT\nn\n4\n4\n\n\n" + std::string(20, '\n')).status, 0);
+  const std::string table = box.read_file("one.rwl_tabs.txt");
+  EXPECT_EQ(table.find('*'), std::string::npos);
+  EXPECT_NEAR(table_column(table, 5).at(1900), 12467.9, 12.5);  // the standard chronology
 }
 
 // The spectra plot's text file: log10 powers of -1 or less take the columns they need.

@@ -36,11 +36,11 @@ struct Saved {
   std::string text, console;
 };
 
-Saved saved(Tsi1& t, int code) {
+Saved saved(Tsi1& t, int code, MissingValues missing = MissingValues::marked) {
   std::istringstream keys;
   std::ostringstream out, screen;
   Console console(keys, screen);
-  sis(out, t, code, "raw", console);
+  sis(out, "site_raw.txt", t, code, "raw", console, missing);
   return {out.str(), screen.str()};
 }
 
@@ -68,6 +68,11 @@ TEST(sis, column_files) {
   // A real value that prints in eight columns stays.
   t.at(1, 1) = -19.99f;
   EXPECT_EQ(saved(t, save::spaces).text.substr(25, 24), "  1900 -19.9900    .    ");
+  // Too wide ones keep their digits (by hand): a decimal less, or nine columns.
+  t.at(1, 1) = 2270.1234f;
+  EXPECT_EQ(saved(t, save::commas).text.substr(24, 25), "  1900,2270.123, -9.9900\n");
+  t.at(1, 1) = 12345678.0f;
+  EXPECT_EQ(saved(t, save::spaces).text.substr(25, 26), "  1900 12345678.    .    \n");
 }
 
 TEST(sis, column_file_limit_and_nothing_flagged) {
@@ -121,6 +126,8 @@ std::vector<SeriesRead> read_back(const std::string& text, int code) {
 TEST(sis, record_formats_read_back_at_their_precision) {
   for (int code = save::tucson_rings; code <= save::compact; ++code) {
     Tsi1 t = three_series();
+    // A's missing 1902 leaves it out of the index saves (see below): here it has a value.
+    if (code == save::tucson_index || code == save::mib_index) t.at(3, 1) = 0.0f;
     const std::vector<SeriesRead> back = read_back(saved(t, code).text, code);
     ASSERT_EQ(back.size(), 2u) << code;  // C is not saved
     for (int i = 1; i <= 2; ++i) {
@@ -130,9 +137,7 @@ TEST(sis, record_formats_read_back_at_their_precision) {
       EXPECT_EQ(s.first_year, row.ify) << code;
       ASSERT_EQ(s.n, row.ily - row.ify + 1) << code;
       for (int k = 0; k < s.n; ++k) {
-        float stored = t.at(row.ify - 1900 + 1 + k, i);
-        // The index formats have no room for a sign: negative values are saved as 0.
-        if (code == save::tucson_index || code == save::mib_index) stored = std::max(stored, 0.0f);
+        const float stored = t.at(row.ify - 1900 + 1 + k, i);  // A's 1902 read back below 0
         // The mib pex reader takes hundredths: the saved thousandths read ten times larger.
         const float read = code == save::mib_index ? s.values[static_cast<std::size_t>(k)] / 10
                                                    : s.values[static_cast<std::size_t>(k)];
@@ -153,6 +158,7 @@ TEST(sis, index_saves_leave_out_a_series_that_does_not_fit) {
   for (float large : {13.055f, 9.995f}) {
     for (int code : {save::tucson_index, save::mib_index}) {
       Tsi1 t = three_series();
+      t.at(3, 1) = 1.0f;   // A misses no year
       t.at(4, 2) = large;  // B in 1903
       const Saved s = saved(t, code);
       const std::vector<SeriesRead> back = read_back(s.text, code);
@@ -162,7 +168,7 @@ TEST(sis, index_saves_leave_out_a_series_that_does_not_fit) {
       char value[16];
       std::snprintf(value, sizeof value, "%.3f", large);
       EXPECT_EQ(s.console,
-                " *** series B is left out of the saved series:\n"
+                " *** series B is left out of site_raw.txt:\n"
                 "     its value " +
                     std::string(value) +
                     " in 1903 does not fit the index records (-0.999 to 9.989)\n"
@@ -175,6 +181,37 @@ TEST(sis, index_saves_leave_out_a_series_that_does_not_fit) {
         read_back(saved(t, save::tucson_rings).text, save::tucson_rings);
     ASSERT_EQ(rings.size(), 2u);
     EXPECT_NEAR(rings[1].values[1], large, 0.0005 + 1e-6);
+  }
+}
+
+// A missing value inside a series leaves it out of the index saves (a fill would end it);
+// before and after the present values it becomes fill. In the measurements as read it is
+// any value below 0; later only the mark -9.99, and another value below 0 is saved as 0.
+TEST(sis, index_saves_keep_a_missing_value_missing) {
+  for (int code : {save::tucson_index, save::mib_index}) {
+    Tsi1 t = three_series();  // A misses 1902; B, by hand in (a6,i4,10(i4,i3),2x,a), none
+    EXPECT_EQ(saved(t, code).text,
+              (code == save::mib_index ? "B     19021904\n" : "") +
+                  std::string("B     19029990  09990  0 500  11500  13000  19990  09990  09990  "
+                              "09990  09990  0  raw\n"));
+    EXPECT_EQ(saved(t, code).console,
+              " *** series A is left out of site_raw.txt:\n     its value in 1902 is missing, and "
+              "the index records leave a year out only before a series or after it\n     core "
+              "series save 1 (ring-width records) or 5 to 7 (columns) holds it\n");
+    t.at(1, 1) = -0.5f;  // A: 1900 below 0, 1902 a value, 1903 the mark
+    t.at(3, 1) = 1.0f;
+    t.at(4, 1) = kMissing;
+    const float unit = code == save::mib_index ? 10.0f : 1.0f;  // the mib pex reader: 0.01
+    const SeriesRead rings = read_back(saved(t, code, MissingValues::below_zero).text, code)[0];
+    EXPECT_EQ(rings.first_year, 1901);
+    EXPECT_EQ(rings.values, (std::vector<float>{2.5f * unit, 1.0f * unit}));
+    const SeriesRead later = read_back(saved(t, code).text, code)[0];
+    EXPECT_EQ(later.first_year, 1900);
+    EXPECT_EQ(later.values, (std::vector<float>{0.0f, 2.5f * unit, 1.0f * unit}));
+    for (int r = 1; r <= 4; ++r) t.at(r, 1) = kMissing;
+    EXPECT_EQ(
+        saved(t, code).console,
+        " *** series A is left out of site_raw.txt:\n     it holds no value that is not missing\n");
   }
 }
 

@@ -192,6 +192,14 @@ TEST(layout_write, spaced_fields) {
   EXPECT_THROW(Layout("(f8.3+)").read("   1.250", 1), FormatError);
 }
 
+// Open fields: a value that fits as the plain field writes it, blank or not, one that does
+// not as a spaced field would, without its blank. Expected texts by hand.
+TEST(layout_write, open_fields) {
+  EXPECT_EQ(written("(a,f8.4>,a,f8.4>)", ",", -10.0, ",", 2270.5), ",-10.0000,2270.500");
+  EXPECT_EQ(written("(f8.4>,i6>,i6>)", 123456789.0, 123456, -1234567), "123456789.123456-1234567");
+  EXPECT_THROW(Layout("(i4>)").read("  12", 1), FormatError);
+}
+
 TEST(layout_write, errors) {
   EXPECT_THROW(Layout("i4"), FormatError);
   EXPECT_THROW(Layout("(i4"), FormatError);

@@ -197,6 +197,32 @@ TEST(comper, too_few_series) {
             "                 *** no series found in common analysis period ***");
 }
 
+// 150 series over 1001-2000, ten times a common wave plus one of their own: by hand r =
+// 100 / 101 for every pair, so the signal-to-noise ratio 150 r / (1 - r) = 15000 and the
+// first eigenvalue 1 + 149 r = 148.52 keep their digits past f8.3 and f6.3.
+TEST(comper, large_statistics_keep_their_digits) {
+  Session s("large");
+  const std::vector<std::string> ids(150, "L       ");
+  Tsi1 tsi1 = period_test::store(
+      ids, 1001, 2000, std::vector<std::pair<int, int>>(150, {1001, 2000}), [](int i, int year) {
+        const int t = year - 1001;
+        return 50.0f + 10.0f * period_test::wave(1, t, 1000) + period_test::wave(1 + i, t, 1000);
+      });
+  Icommands options = period_options();
+  options[opt::common_period_first] = 1001;
+  StatsTable stats;
+  comper(tsi1, stats, 1, options, (s.dir / "site").string(), s.units, s.plots);
+  const auto lines = s.report();
+  std::string eigenvalues = " eigenvalue:148.52";
+  for (int k = 2; k <= 10; ++k) eigenvalues += "  0.010";  // 1 - r
+  EXPECT_TRUE(has(lines, eigenvalues));
+  const std::string head = std::string(23, ' ') + "signal-to-noise ratio  -   snr: ";
+  const auto snr = std::find_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.starts_with(head); });
+  ASSERT_NE(snr, lines.end());
+  EXPECT_NEAR(std::stod(snr->substr(head.size())), 15000.0, 1.0);
+}
+
 TEST(comper, two_series_and_repeated_heads) {
   // Two series: a single correlation has no spread; the components table has two columns.
   Session s("two");
