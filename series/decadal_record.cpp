@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <vector>
 
 #include "series/blocks.h"
@@ -144,18 +145,34 @@ DecadalRecord DecadalLayouts::read_with(std::string_view record, const Layout& l
     p.year = DecadalRecord::Year::read;
     p.loose = true;
   }
+  // One read of the whole record gives the year and the values; a field it cannot read
+  // after the year leaves the year read.
+  std::vector<Field> fields;
+  std::optional<ReadError> fault;
   if (p.year == DecadalRecord::Year::read) {
     try {
-      const long long y = layout.read(record, 2)[1].integer;
-      p.year_read = static_cast<int>(std::clamp(y, -kYearLimit, kYearLimit));
-    } catch (const ReadError&) {
-      p.year = DecadalRecord::Year::unread;
+      fields = layout.read(record, rings_ ? 12 : 22);
+    } catch (const ReadError& e) {
+      fault = e;
     }
-    if (!layout_holds(rings_, id_width, p.year_read)) p.year = DecadalRecord::Year::unread;
+    if (fault && fault->column <= year.last()) {
+      p.year = DecadalRecord::Year::unread;
+    } else {
+      const long long y = fault ? layout.read(record, 2)[1].integer : fields[1].integer;
+      p.year_read = static_cast<int>(std::clamp(y, -kYearLimit, kYearLimit));
+      if (!layout_holds(rings_, id_width, p.year_read)) p.year = DecadalRecord::Year::unread;
+    }
   }
   switch (p.year) {
     case DecadalRecord::Year::read:
-      read_values(record, layout, p);
+      if (fault) {
+        const Columns at_fault = field_at(rings_, p.id_width, fault->column);
+        p.values = DecadalRecord::Values::unread;
+        p.reason =
+            describe_field(record, at_fault.first, at_fault.width) + " do not read as a number";
+      } else {
+        read_values(record, fields, p);
+      }
       break;
     case DecadalRecord::Year::misplaced:
       p.reason =
@@ -169,17 +186,8 @@ DecadalRecord DecadalLayouts::read_with(std::string_view record, const Layout& l
   return p;
 }
 
-void DecadalLayouts::read_values(std::string_view record, const Layout& layout,
+void DecadalLayouts::read_values(std::string_view record, const std::vector<Field>& fields,
                                  DecadalRecord& p) const {
-  std::vector<Field> fields;
-  try {
-    fields = layout.read(record, rings_ ? 12 : 22);
-  } catch (const ReadError& e) {
-    const Columns at_fault = field_at(rings_, p.id_width, e.column);
-    p.values = DecadalRecord::Values::unread;
-    p.reason = describe_field(record, at_fault.first, at_fault.width) + " do not read as a number";
-    return;
-  }
   for (int k = 1; k < numeric_fields(rings_); ++k) {
     const Columns c = numeric_field(rings_, p.id_width, k);
     const Shape s = shape(field_text(record, c.first, c.width));

@@ -79,7 +79,8 @@ class DecadalLayouts {
  private:
   DecadalRecord read_in_place(std::string_view record) const;
   DecadalRecord read_with(std::string_view record, const Layout& layout, int id_width) const;
-  void read_values(std::string_view record, const Layout& layout, DecadalRecord& p) const;
+  void read_values(std::string_view record, const std::vector<Field>& fields,
+                   DecadalRecord& p) const;
   bool realign(std::string_view record, DecadalRecord& p) const;
 
   bool rings_;
