@@ -2,10 +2,11 @@
 // (folders, a missing file, two spellings of one file, a linked folder, a device, another
 // user's file in a folder that lets only its owner move it) and can fail each operation the
 // disk can: a write (a full disk), opening a file for writing, a read, a move, a removal, a
-// resize, a flush of a file or of a folder, a listing, a folder's lock. Several runs share one
-// folder (`another_run`), each holding folders as the lock files would, and a run can be
-// killed between any two of its steps (`kill_after`): the step throws Killed, every later
-// one does nothing, and the folders it held are free again, as the kernel would make them.
+// resize, a flush of a file or of a folder, a listing, a folder's lock and its giving back.
+// Several runs share one folder (`another_run`), each holding folders as the lock files
+// would, and a run can be killed between any two of its steps (`kill_after`): the step
+// throws Killed, every later one does nothing, and the folders it held are free again, as
+// the kernel would make them.
 //
 // It keeps what the disk holds beside what the runs see, as a disk that writes in its own
 // order does: a file's characters reach the disk when the file is flushed, and a change of
@@ -52,7 +53,18 @@ enum class Cut {
 class MemoryFiles final : public FileSystem {
  public:
   // The operations that can be made to fail, each for the paths named.
-  enum class Op { create, read, rename, remove, resize, flush, flush_folder, list, hold };
+  enum class Op {
+    create,
+    read,
+    rename,
+    remove,
+    resize,
+    flush,
+    flush_folder,
+    list,
+    hold,
+    give_back
+  };
 
   MemoryFiles() : world_(std::make_shared<World>()), pid_(++world_->last_pid) {}
   // Another run in the same folders.
@@ -257,6 +269,7 @@ class MemoryFiles final : public FileSystem {
   }
   Outcome give_back(const std::string& folder) override {
     std::lock_guard<std::mutex> guard(world_->mutex);
+    if (fails(Op::give_back, where(folder))) return {"Input/output error"};
     return locks().give_back(world_->on_disk(where(folder)).string());
   }
   Outcome still_held(const std::string& folder) override {
