@@ -107,8 +107,8 @@ void say_series_left_out(Console& console, std::string_view file, std::string_vi
 // measurements as read every value below 0 is one.
 std::optional<std::size_t> below_zero(std::span<const float> values, MissingValues rule) {
   if (rule == MissingValues::below_zero) return std::nullopt;
-  const auto it = std::find_if(values.begin(), values.end(),
-                               [](float v) { return v < 0 && !is_missing(v); });
+  const auto it =
+      std::find_if(values.begin(), values.end(), [](float v) { return v < 0 && !is_missing(v); });
   if (it == values.end()) return std::nullopt;
   return static_cast<std::size_t>(it - values.begin());
 }
@@ -146,12 +146,11 @@ bool left_out(Console& console, const SeriesToSave& s, std::optional<std::size_t
   const int year = s.first_year + static_cast<int>(at);
   say_series_left_out(console, s.file, s.id);
   console.say(
-      is_below
-          ? Layout("('     its value ',f0.3,' in ',i0,' is below 0, which reads back as a ',"
-                   "'missing ring')")
-                .write(s.written[at], year)
-          : Layout("('     its value ',f0.3,' in ',i0,' does not fit the ',a)")
-                .write(s.written[at], year, records));
+      is_below ? Layout("('     its value ',f0.3,' in ',i0,' is below 0, which reads back as a ',"
+                        "'missing ring')")
+                     .write(s.written[at], year)
+               : Layout("('     its value ',f0.3,' in ',i0,' does not fit the ',a)")
+                     .write(s.written[at], year, records));
   say_where_kept(console, s.values, s.rule);
   return true;
 }

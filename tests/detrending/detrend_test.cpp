@@ -561,7 +561,6 @@ TEST(detrend, super_smoother_alpha_in_the_report) {
       p.report(), "     1   ABC01     -5    7           friedman super smoother curve and alpha"));
 }
 
-
 TEST(detrend, coefficients_too_wide_for_their_fields_keep_their_digits) {
   // Horizontal lines through means of widths in the wrong units. By hand: 99999.5 fills
   // f12.6 and is written as ever; 123456.5 would be asterisks, and keeps its digits with
