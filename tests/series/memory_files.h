@@ -2,11 +2,10 @@
 // (folders, a missing file, two spellings of one file, a linked folder, a device, another
 // user's file in a folder that lets only its owner move it) and can fail each operation the
 // disk can: a write (a full disk), opening a file for writing, a read, a move, a removal, a
-// resize, a flush of a file or of a folder, a listing, a folder's lock and its giving back.
-// Several runs share one folder (`another_run`), each holding folders as the lock files
-// would, and a run can be killed between any two of its steps (`kill_after`): the step
-// throws Killed, every later one does nothing, and the folders it held are free again, as
-// the kernel would make them.
+// resize, a flush of a file or of a folder, a listing, a folder's lock. Several runs share one
+// folder (`another_run`), each holding folders as the lock files would, and a run can be
+// killed between any two of its steps (`kill_after`): the step throws Killed, every later
+// one does nothing, and the folders it held are free again, as the kernel would make them.
 //
 // It keeps what the disk holds beside what the runs see, as a disk that writes in its own
 // order does: a file's characters reach the disk when the file is flushed, and a change of
@@ -52,7 +51,8 @@ enum class Cut {
 
 class MemoryFiles final : public FileSystem {
  public:
-  // The operations that can be made to fail, each for the paths named.
+  // The operations that can be made to fail, each for the paths named (`give_back`: a
+  // folder's lock given back).
   enum class Op {
     create,
     read,
