@@ -334,7 +334,9 @@ void DetrendPass::report(Current& s) {
                  Layout("(t2,i5,3x,a8,i7,3x,'--> curve fit option failed ','and changed to: ',i5)")
                      .write(s.i, id, s.asked, s.code));
   }
-  units_.write(out, Layout("(t2,i5,3x,a8,i7,1x,4f12.6,i8)")
+  // A coefficient too wide for its field (a curve of widths in the wrong units) keeps its
+  // digits; one that fits is written as ever.
+  units_.write(out, Layout("(t2,i5,3x,a8,i7,1x,4f12.6>,i8>)")
                         .write(s.i, id, s.code, coef_.a, coef_.b, coef_.c, coef_.d, p));
 }
 

@@ -153,7 +153,8 @@ void RegionalCurve::write_coefficients() {
     return;
   }
   const int p = simplex_code(o) ? static_cast<int>(coef_.p) : 0;
-  io_.units.write(unit::out, Layout("(t2,'  all',3x,'  rcs ',i8,2x,4f12.6,i8)")
+  // As the coefficient line of each series: a value too wide for its field keeps its digits.
+  io_.units.write(unit::out, Layout("(t2,'  all',3x,'  rcs ',i8,2x,4f12.6>,i8>)")
                                  .write(o, coef_.a, coef_.b, coef_.c, coef_.d, p));
 }
 

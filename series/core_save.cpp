@@ -1,6 +1,7 @@
 #include "series/core_save.h"
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -100,24 +101,58 @@ void say_series_left_out(Console& console, std::string_view file, std::string_vi
               std::string(file) + ":");
 }
 
-// The save codes that hold the series left out of another.
-void say_where_kept(Console& console, std::span<const float> values) {
-  console.say(ring_misfit(values) ? "     core series save 5 to 7 (columns) holds it"
-                                  : "     core series save 1 (ring-width records) or 5 to 7 "
-                                    "(columns) holds it");
+// The first value of a later stage's series below 0 that is not the mark of a year without
+// a value (a residual index, an outlier). The record saves (1 to 4) cannot hold it: every
+// reader of the programs takes a value below 0 in a data file for a missing ring. In the
+// measurements as read every value below 0 is one.
+std::optional<std::size_t> below_zero(std::span<const float> values, MissingValues rule) {
+  if (rule == MissingValues::below_zero) return std::nullopt;
+  const auto it =
+      std::find_if(values.begin(), values.end(), [](float v) { return v < 0 && !is_missing(v); });
+  if (it == values.end()) return std::nullopt;
+  return static_cast<std::size_t>(it - values.begin());
 }
 
-// A series with a value that its records cannot hold (in the index records 10 or more, or
-// one that would read back as the fill that ends a series; in the ring-width records 100
-// or more, which would join the value before it) is left out of the save rather than
-// written as asterisks or as another value; the console says which value and which saves
-// hold it. `records` names the records and their range, as "index records (-0.999 to 9.989)".
-void say_left_out(Console& console, std::string_view file, std::string_view id, int first_year,
-                  std::span<const float> values, std::size_t misfit, std::string_view records) {
-  say_series_left_out(console, file, id);
-  console.say(Layout("('     its value ',f0.3,' in ',i0,' does not fit the ',a)")
-                  .write(values[misfit], first_year + static_cast<int>(misfit), records));
-  say_where_kept(console, values);
+// The save codes that hold the series left out of another.
+void say_where_kept(Console& console, std::span<const float> values, MissingValues rule) {
+  const bool rings = !ring_misfit(values) && !below_zero(values, rule);
+  console.say(rings ? "     core series save 1 (ring-width records) or 5 to 7 (columns) holds it"
+                    : "     core series save 5 to 7 (columns) holds it");
+}
+
+// A series as a save checks it: the values it would write (`written`, the first of them in
+// `first_year`) within the whole series (`values`, by which the saves that hold it are
+// named), and which of them are missing (`rule`).
+struct SeriesToSave {
+  std::string_view file, id;
+  std::span<const float> values, written;
+  int first_year = 0;
+  MissingValues rule = MissingValues::marked;
+};
+
+// A series with a value that the records cannot hold is left out of the save rather than
+// written as asterisks or as another value: one below 0 (it would read back as a missing
+// ring), or the first outside the records' range (`outside`, the range named by `records`,
+// as "index records (0 to 9.989)"): in the index records 9.990 and up, which read back as
+// the fill that ends a series or do not fit; in the ring-width records 100 and up, which
+// would join the value before it. The console says which value and which saves hold it.
+// True when it is left out.
+bool left_out(Console& console, const SeriesToSave& s, std::optional<std::size_t> outside,
+              std::string_view records) {
+  const std::optional<std::size_t> below = below_zero(s.written, s.rule);
+  if (!below && !outside) return false;
+  const bool is_below = below && (!outside || *below <= *outside);
+  const std::size_t at = is_below ? *below : *outside;
+  const int year = s.first_year + static_cast<int>(at);
+  say_series_left_out(console, s.file, s.id);
+  console.say(
+      is_below ? Layout("('     its value ',f0.3,' in ',i0,' is below 0, which reads back as a ',"
+                        "'missing ring')")
+                     .write(s.written[at], year)
+               : Layout("('     its value ',f0.3,' in ',i0,' does not fit the ',a)")
+                     .write(s.written[at], year, records));
+  say_where_kept(console, s.values, s.rule);
+  return true;
 }
 
 // Writes a series in the index records (mode iw or qz) with every sample depth 1. A
@@ -125,38 +160,32 @@ void say_left_out(Console& console, std::string_view file, std::string_view id, 
 // last the records hold the fill (the series then begins and ends with its present values),
 // but the reader ends a series at its first fill, so a series with a missing value between
 // two present ones is left out, as is one without a present value.
-void save_index(std::ostream& out, std::string_view file, TucsonMode mode, std::string_view id,
-                int first_year, std::span<const float> values, MissingValues rule,
-                std::string_view kind_tag, Console& console) {
-  const auto missing = [rule](float v) {
+void save_index(std::ostream& out, TucsonMode mode, SeriesToSave s, std::string_view kind_tag,
+                Console& console) {
+  const auto missing = [rule = s.rule](float v) {
     return rule == MissingValues::below_zero ? v < 0 : is_missing(v);
   };
-  const auto first = std::find_if_not(values.begin(), values.end(), missing);
-  if (first == values.end()) {
-    say_series_left_out(console, file, id);
+  const auto first = std::find_if_not(s.values.begin(), s.values.end(), missing);
+  if (first == s.values.end()) {
+    say_series_left_out(console, s.file, s.id);
     console.say("     it holds no value that is not missing");
     return;
   }
-  const auto last = std::find_if_not(values.rbegin(), values.rend(), missing).base();
-  const int present_from = first_year + static_cast<int>(first - values.begin());
+  const auto last = std::find_if_not(s.values.rbegin(), s.values.rend(), missing).base();
+  const int present_from = s.first_year + static_cast<int>(first - s.values.begin());
   if (const auto gap = std::find_if(first, last, missing); gap != last) {
-    say_series_left_out(console, file, id);
+    say_series_left_out(console, s.file, s.id);
     console.say(Layout("('     its value in ',i0,' is missing, and the index records ',"
                        "'leave a year out only before a series or after it')")
                     .write(present_from + static_cast<int>(gap - first)));
-    say_where_kept(console, values);
+    say_where_kept(console, s.values, s.rule);
     return;
   }
-  // A value below 0 would read back as missing: it is written as 0.
-  std::vector<float> present(first, last);
-  for (float& v : present) v = std::max(v, 0.0f);
-  if (const auto misfit = index_misfit(present, {})) {
-    say_left_out(console, file, id, present_from, present, *misfit,
-                 "index records (-0.999 to 9.989)");
-    return;
-  }
-  const std::vector<int> depth(present.size(), 1);
-  trrw_write(out, mode, id, present_from, present, depth, kind_tag);
+  s.written = std::span<const float>(first, last);
+  s.first_year = present_from;
+  if (left_out(console, s, index_misfit(s.written, {}), "index records (0 to 9.989)")) return;
+  const std::vector<int> depth(s.written.size(), 1);
+  trrw_write(out, mode, s.id, present_from, s.written, depth, kind_tag);
 }
 
 }  // namespace
@@ -172,24 +201,23 @@ void sis(std::ostream& out, std::string_view file, Tsi1& tsi1, int code, std::st
     stop_if_interrupted();
     const SeriesYears& row = tsi1.year_row(i);
     if (row.ics != 1) continue;
-    const std::string& id = tsi1.ids[at(i)];
-    std::span<const float> values = stored_values(tsi1, i);
+    const std::span<const float> values = stored_values(tsi1, i);
+    const SeriesToSave s{file, tsi1.ids[at(i)], values, values, row.ify, missing};
     switch (code) {
       case save::tucson_rings:
-        if (const auto misfit = ring_misfit(values)) {
-          say_left_out(console, file, id, row.ify, values, *misfit,
-                       "ring-width records (-9.998 to 99.999)");
+        if (left_out(console, s, ring_misfit(values), "ring-width records (-9.998 to 99.999)")) {
           break;
         }
-        trrw_write(out, TucsonMode::mw, id, row.ify, values, {}, kind_tag);
+        trrw_write(out, TucsonMode::mw, s.id, row.ify, values, {}, kind_tag);
         break;
       case save::tucson_index:
       case save::mib_index:
-        save_index(out, file, code == save::tucson_index ? TucsonMode::iw : TucsonMode::qz, id,
-                   row.ify, values, missing, kind_tag, console);
+        save_index(out, code == save::tucson_index ? TucsonMode::iw : TucsonMode::qz, s, kind_tag,
+                   console);
         break;
       default:
-        datw(out, id, values, row.ify, kind_tag);
+        if (left_out(console, s, std::nullopt, "")) break;
+        datw(out, s.id, values, row.ify, kind_tag);
         break;
     }
   }

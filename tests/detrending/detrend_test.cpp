@@ -561,5 +561,19 @@ TEST(detrend, super_smoother_alpha_in_the_report) {
       p.report(), "     1   ABC01     -5    7           friedman super smoother curve and alpha"));
 }
 
+TEST(detrend, coefficients_too_wide_for_their_fields_keep_their_digits) {
+  // Horizontal lines through means of widths in the wrong units. By hand: 99999.5 fills
+  // f12.6 and is written as ever; 123456.5 would be asterisks, and keeps its digits with
+  // one decimal less.
+  Pass p;
+  p.icommands[opt::first_detrending] = fit::horizontal_mean;
+  p.add("ABC01   ", 1901, values(20, [](int) { return 99999.5f; }));
+  p.add("ABC02   ", 1901, values(20, [](int) { return 123456.5f; }));
+  p.run("");
+  const std::string zeros = "    0.000000    0.000000    0.000000";
+  EXPECT_TRUE(has_line(p.report(), "     1   ABC01         6 " + zeros + "99999.500000       0"));
+  EXPECT_TRUE(has_line(p.report(), "     2   ABC02         6 " + zeros + "123456.50000       0"));
+}
+
 }  // namespace
 }  // namespace dendro

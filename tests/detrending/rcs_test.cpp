@@ -352,6 +352,19 @@ TEST(rcs, percent_window_of_running_medians) {
   EXPECT_TRUE(found);
 }
 
+TEST(rcs, a_coefficient_too_wide_for_its_field_keeps_its_digits) {
+  // By hand: the horizontal line through 123456.5, which f12.6 cannot hold.
+  RcsRun r({{"A", 1700, by_age(1, 30, [](int) { return 123456.5; })}}, {0});
+  r.icommands[opt::second_detrending] = fit::horizontal_mean;
+  r.icommands[opt::printout] = 2;
+  r.run();
+  const std::vector<std::string> report = r.report();
+  EXPECT_NE(std::find(report.begin(), report.end(),
+                      "   all     rcs        6      0.000000    0.000000    0.000000123456.50000"
+                      "       0"),
+            report.end());
+}
+
 // A convex decline whose straight line goes below 0 at the old ages.
 std::vector<SeriesSpec> steep_decline() {
   return {{"A", 1900, by_age(1, 60, [](int a) { return 0.05 + 3.0 * std::exp(-a / 8.0); })}};

@@ -247,6 +247,31 @@ TEST(plot_loop, plplot_errors_reach_the_console) {
   EXPECT_GT(render_png(good, dir / "good.png"), 0);
 }
 
+// A page that is not saved is said, and the run is to end with the failure status: a name
+// whose file cannot be made, and a fixed name that another file (a folder) holds.
+TEST(plot_loop, a_page_not_saved_is_noted_as_a_failure) {
+  std::istringstream in("s\npage.ps\nc\n");
+  std::ostringstream out;
+  Console con(in, out);
+  auto disk = std::make_unique<test::MemoryFiles>();
+  disk->fail(test::MemoryFiles::Op::create, "page.ps.101.part");  // the first run: 101
+  OutputFiles files(std::move(disk));
+  PlotSession session(con, files, PlotSession::Screen::none);
+  Probe probe;
+  EXPECT_EQ(plot_loop(session, probe.definition()), PlotExit::proceed);
+  EXPECT_NE(out.str().find("*** cannot open page.ps: Permission denied: the page is not saved"),
+            std::string::npos)
+      << out.str();
+  EXPECT_TRUE(files.failure_met());
+
+  const auto dir = scratch("fixed_names");
+  Scripted run("");
+  EXPECT_TRUE(may_save_as(run.session, (dir / "free.ps").string(), " "));
+  EXPECT_FALSE(run.session.files().failure_met());
+  EXPECT_FALSE(may_save_as(run.session, dir.string(), " "));
+  EXPECT_TRUE(run.session.files().failure_met());
+}
+
 TEST(plot_loop, end_of_input_ends_the_page) {
   Scripted run("0\n");
   Probe probe;

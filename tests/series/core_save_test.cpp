@@ -171,7 +171,7 @@ TEST(sis, index_saves_leave_out_a_series_that_does_not_fit) {
                 " *** series B is left out of site_raw.txt:\n"
                 "     its value " +
                     std::string(value) +
-                    " in 1903 does not fit the index records (-0.999 to 9.989)\n"
+                    " in 1903 does not fit the index records (0 to 9.989)\n"
                     "     core series save 1 (ring-width records) or 5 to 7 (columns) "
                     "holds it\n");
     }
@@ -186,7 +186,7 @@ TEST(sis, index_saves_leave_out_a_series_that_does_not_fit) {
 
 // A missing value inside a series leaves it out of the index saves (a fill would end it);
 // before and after the present values it becomes fill. In the measurements as read it is
-// any value below 0; later only the mark -9.99, and another value below 0 is saved as 0.
+// any value below 0; later only the mark -9.99.
 TEST(sis, index_saves_keep_a_missing_value_missing) {
   for (int code : {save::tucson_index, save::mib_index}) {
     Tsi1 t = three_series();  // A misses 1902; B, by hand in (a6,i4,10(i4,i3),2x,a), none
@@ -205,13 +205,46 @@ TEST(sis, index_saves_keep_a_missing_value_missing) {
     const SeriesRead rings = read_back(saved(t, code, MissingValues::below_zero).text, code)[0];
     EXPECT_EQ(rings.first_year, 1901);
     EXPECT_EQ(rings.values, (std::vector<float>{2.5f * unit, 1.0f * unit}));
-    const SeriesRead later = read_back(saved(t, code).text, code)[0];
-    EXPECT_EQ(later.first_year, 1900);
-    EXPECT_EQ(later.values, (std::vector<float>{0.0f, 2.5f * unit, 1.0f * unit}));
     for (int r = 1; r <= 4; ++r) t.at(r, 1) = kMissing;
     EXPECT_EQ(
         saved(t, code).console,
         " *** series A is left out of site_raw.txt:\n     it holds no value that is not missing\n");
+  }
+}
+
+// In a later stage a value below 0 but the mark is a value (a residual index, an outlier),
+// which every record save (1 to 4) would write as a missing ring (as 0 in the index saves
+// before): its series is left out of them, and the column saves hold it. In the measurements
+// as read it is a missing ring, which the ring-width and compact saves keep.
+TEST(sis, record_saves_leave_out_a_value_below_0_of_a_later_stage) {
+  const std::string below =
+      " *** series B is left out of site_raw.txt:\n"
+      "     its value -0.290 in 1903 is below 0, which reads back as a missing ring\n"
+      "     core series save 5 to 7 (columns) holds it\n";
+  for (int code = save::tucson_rings; code <= save::compact; ++code) {
+    Tsi1 t = three_series();
+    t.at(3, 1) = 1.0f;    // A misses no year
+    t.at(4, 2) = -0.29f;  // B in 1903
+    const Saved s = saved(t, code);
+    EXPECT_EQ(s.console, below) << code;
+    const std::vector<SeriesRead> back = read_back(s.text, code);
+    ASSERT_EQ(back.size(), 1u) << code;
+    EXPECT_EQ(back[0].id.substr(0, 1), "A") << code;
+    // The first value that does not fit is named, and the saves that hold every value.
+    t.at(3, 2) = 13.055f;
+    if (code == save::tucson_index || code == save::mib_index) {
+      EXPECT_EQ(saved(t, code).console,
+                " *** series B is left out of site_raw.txt:\n"
+                "     its value 13.055 in 1902 does not fit the index records (0 to 9.989)\n"
+                "     core series save 5 to 7 (columns) holds it\n");
+    }
+  }
+  for (int code : {save::tucson_rings, save::compact}) {
+    Tsi1 t = three_series();
+    t.at(4, 2) = -0.29f;
+    const Saved s = saved(t, code, MissingValues::below_zero);
+    EXPECT_EQ(s.console, "");
+    EXPECT_LT(read_back(s.text, code)[1].values[1], 0.0f) << code;  // B's 1903 missing
   }
 }
 

@@ -51,8 +51,20 @@ enum class Cut {
 
 class MemoryFiles final : public FileSystem {
  public:
-  // The operations that can be made to fail, each for the paths named.
-  enum class Op { create, read, rename, remove, resize, flush, flush_folder, list, hold };
+  // The operations that can be made to fail, each for the paths named (`give_back`: a
+  // folder's lock given back).
+  enum class Op {
+    create,
+    read,
+    rename,
+    remove,
+    resize,
+    flush,
+    flush_folder,
+    list,
+    hold,
+    give_back
+  };
 
   MemoryFiles() : world_(std::make_shared<World>()), pid_(++world_->last_pid) {}
   // Another run in the same folders.
@@ -257,6 +269,7 @@ class MemoryFiles final : public FileSystem {
   }
   Outcome give_back(const std::string& folder) override {
     std::lock_guard<std::mutex> guard(world_->mutex);
+    if (fails(Op::give_back, where(folder))) return {"Input/output error"};
     return locks().give_back(world_->on_disk(where(folder)).string());
   }
   Outcome still_held(const std::string& folder) override {

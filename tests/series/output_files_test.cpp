@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -144,6 +145,45 @@ TEST(OutputFiles, failures_said_after_which_the_run_goes_on_are_noted) {
   g.disk->fail(Op::remove, "a.txt.999.part");
   EXPECT_EQ(hold_and_mend(g.files(), {"a.txt"}).failures.size(), 1u);
   EXPECT_TRUE(g.files().failure_met());
+
+  // Each of these is said and noted where it fails, and only then.
+  struct Case {
+    const char* what;
+    Op op;
+    std::string path;
+    std::function<void(Folder&)> run;
+  };
+  const std::vector<Case> cases{
+      {"the run's journal not removed", Op::remove, ".dendro." + kPid + ".journal",
+       [](Folder& f) {
+         f.write(1, "a.txt", "new a\n");
+         f.write(2, "b.txt", "new b\n");
+         f.units->commit(Commit::with_data_file);
+         f.files().close_journals();
+       }},
+      {"a temporary file not removed", Op::remove, "a.txt." + kPid + ".part",
+       [](Folder& f) {
+         f.write(1, "a.txt", "half", true);
+         f.files().drop("a.txt");
+       }},
+      {"the probe of a page's name not removed", Op::remove, "page.ps." + kPid + ".part",
+       [](Folder& f) { EXPECT_EQ(f.files().creation_failure("page.ps"), ""); }},
+      {"a folder not listed for earlier files", Op::list, "",
+       [](Folder& f) { name_earlier_files(f.files(), "s.rwl_", [](const std::string&) {}); }},
+      {"a folder not given back", Op::give_back, "",
+       [](Folder& f) {
+         hold_and_mend(f.files(), {"a.txt"});
+         f.files().give_back_folder_of("a.txt");
+       }},
+  };
+  for (const Case& c : cases) {
+    for (bool failing : {false, true}) {
+      Folder h;
+      if (failing) h.disk->fail(c.op, c.path);
+      c.run(h);
+      EXPECT_EQ(h.files().failure_met(), failing) << c.what;
+    }
+  }
 }
 
 TEST(OutputFiles, a_stopped_run_keeps_earlier_files_and_no_new_file_of_a_set_not_in_place) {
