@@ -31,9 +31,10 @@ constexpr float kNoStartCurve = -999.0f;  // first value of an absent start curv
 constexpr std::string_view kArOutliersTitle = " autoregressive outliers";
 constexpr int kFitParameters = 7;
 
-// Fixed layouts of the fit description.
-constexpr std::string_view kFitValuesShort = "(3f6.3,f6.2,i3)";
-constexpr std::string_view kFitValuesLong = "(3f6.3,f6.2,i4)";
+// Fixed layouts of the fit description. A coefficient too wide for its field (a curve of
+// widths in the wrong units) keeps its digits, as on the coefficient lines of the report.
+constexpr std::string_view kFitValuesShort = "(3f6.3>,f6.2>,i3>)";
+constexpr std::string_view kFitValuesLong = "(3f6.3>,f6.2>,i4>)";
 constexpr std::string_view kWindowYears = "(i4)";
 constexpr std::string_view kAlphaDigit = "(i1)";
 constexpr std::string_view kLimitValue = "(f8.3)";

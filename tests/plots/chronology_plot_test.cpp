@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plot_test_support.h"
+#include "ps_page.h"
 
 namespace dendro {
 namespace {
@@ -151,6 +152,22 @@ TEST(crnplt1, flat_exponential_becomes_a_straight_line) {
   // Only the negative exponential options change.
   page.fit = {1.5f, 0.0f, 0.02f, 0.0f, 0.3f, 0.0f, 0.0f};
   EXPECT_EQ(run(page, "c\n", 7).option, 7);
+}
+
+TEST(crnplt1, a_coefficient_too_wide_for_its_field_keeps_its_digits) {
+  const auto dir = scratch("crnplt1_wide");
+  Page page(1, 30, 1900, 2.0f);
+  // A curve of widths in the wrong units: a = 123.456 needs seven columns of the six, and
+  // keeps five digits in them. Fit-kind code 0 leaves the parameters as passed.
+  page.fit = {123.456f, 0.02f, 0.01f, 0.0f, 0.3f, 5.0f, 0.0f};
+  run(page, "s\n" + (dir / "wide.ps").string() + "\nc\n", 7);
+  const plot_test::PsPage ps = plot_test::read_ps(plot_test::read_file(dir / "wide.ps"));
+  const auto has = [&ps](const std::string& text) {
+    return std::any_of(ps.texts.begin(), ps.texts.end(),
+                       [&text](const auto& t) { return t.text.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(has("123.46 0.020 0.010"));
+  EXPECT_FALSE(has("******"));
 }
 
 TEST(crnplt1, every_kind_saves_a_page) {
