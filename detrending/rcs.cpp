@@ -171,9 +171,10 @@ void RegionalCurve::bootstrap_limits() {
   smooth_into(mean_, length_, smooth_mean, years, io_.con);
   smooth_into(v_.lower, k, smooth_lower, years, io_.con);
   smooth_into(v_.upper, k, smooth_upper, years, io_.con);
-  // Ages without limits of their own (fewer than six series) get the mean for both.
+  // An age with series has limits: its mean as both with fewer than six series, else its
+  // bootstrap limits, 0.0 included. An age without series shows its mean for both.
   for (std::size_t r = 0; r < n; ++r) {
-    if (v_.lower[r] != 0.0f) continue;
+    if (v_.depth[r] > 0) continue;
     v_.lower[r] = v_.upper[r] = mean_[r];
     smooth_lower[r] = smooth_upper[r] = smooth_mean[r];
   }
