@@ -133,8 +133,9 @@ TEST(bootstrap_files, kalder_limits_from_the_residual_ones) {
 
 TEST(bootstrap_files, a_year_has_limits_by_its_series_count) {
   // Years 2-11 have series: six or more with a bootstrap interval whose lower limit is 0.0
-  // (a third of the rings 0), year 6 five series with its value as both limits; years 1 and
-  // 12 none. Every year with series keeps its limits, in the raw and the kalder pass.
+  // (a third of the rings 0), year 6 five series with the builder's mean as both limits;
+  // years 1 and 12 none. Every year with series keeps its limits, in the raw and the kalder
+  // pass.
   const auto dir = scratch("by_count");
   Stage s("");
   set_up(s.run, dir, 12, 2, 11);
@@ -150,12 +151,16 @@ TEST(bootstrap_files, a_year_has_limits_by_its_series_count) {
     }
   };
   limits(0.3f);
+  // Year 6's rings are all 0: the statistics report leaves the chronology at -2^-25, the
+  // builder's mean is 0.0. The value is written as both limits.
+  s.run.tsi1.overlay[5] = -0x1p-25f;
+  s.run.lower[5] = s.run.upper[5] = 0.0f;
   bootstrap_files(s.run, BootstrapPass::raw);
   EXPECT_EQ(s.run.limit_offset, 1);
   EXPECT_EQ(s.run.limit_span, 10);
   const auto raw = lines_of(dir / "site_raw_95%cl.txt");
   EXPECT_EQ(raw[2].substr(0, 36), "  1902     6   1.200   0.000   1.500");
-  EXPECT_EQ(raw[6].substr(0, 36), "  1906     5   1.600   1.600   1.600");
+  EXPECT_EQ(raw[6].substr(0, 36), "  1906     5  -0.000  -0.000  -0.000");
   EXPECT_EQ(raw[9].substr(0, 36), "  1909     7   1.900   0.000   2.200");
 
   // Residual chronology 1.0, limits 0.0 and 1.2 (five series: 1.0); kalder chronology
