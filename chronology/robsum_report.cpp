@@ -25,7 +25,6 @@
 namespace dendro {
 namespace {
 
-constexpr int kBootstrapMinimumDepth = 6;
 constexpr int kReplicates = 1000;
 constexpr int kReplicatesAtMinimum = 700;  // exactly six values
 constexpr float kConfidenceLevel = 95.0f;

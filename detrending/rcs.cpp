@@ -10,6 +10,7 @@
 #include "detrending/rcs_steps.h"
 #include "plots/series_plot.h"
 #include "series/blocks.h"
+#include "series/bootstrap.h"
 #include "series/console.h"
 #include "series/core_save.h"
 #include "series/descriptive.h"
@@ -26,7 +27,6 @@
 namespace dendro {
 namespace {
 
-constexpr int kBootstrapDepth = 5;  // ages with more series than this have bootstrap limits
 constexpr std::size_t kTitleLength = 85;
 
 // Header line h of the character block with `tag` from column 81.
@@ -157,7 +157,7 @@ void RegionalCurve::fill_age_columns() {
     const int depth = v_.depth[at(r)];
     age[at(r)] = static_cast<float>(r);
     depth_by_age[at(r)] = static_cast<float>(depth);
-    if (depth > kBootstrapDepth) ++depth_above_5_;
+    if (depth >= kBootstrapMinimumDepth) ++depth_above_5_;
   }
   keep_in_table(tsi2col::rcs_age, age);
   keep_in_table(tsi2col::rcs_depth, depth_by_age);
@@ -171,11 +171,13 @@ void RegionalCurve::bootstrap_limits() {
   smooth_into(mean_, length_, smooth_mean, years, io_.con);
   smooth_into(v_.lower, k, smooth_lower, years, io_.con);
   smooth_into(v_.upper, k, smooth_upper, years, io_.con);
-  // Ages without limits of their own (fewer than six series) get the mean for both.
+  // An age of six series or more keeps its bootstrap limits, 0.0 included. One of fewer
+  // shows its mean as both limits as written (the builder's may differ in its last bit),
+  // and without series its smoothed mean as both smoothed limits too.
   for (std::size_t r = 0; r < n; ++r) {
-    if (v_.lower[r] != 0.0f) continue;
+    if (v_.depth[r] >= kBootstrapMinimumDepth) continue;
     v_.lower[r] = v_.upper[r] = mean_[r];
-    smooth_lower[r] = smooth_upper[r] = smooth_mean[r];
+    if (v_.depth[r] == 0) smooth_lower[r] = smooth_upper[r] = smooth_mean[r];
   }
   const int plot_flag = io_.icommands[opt::bootstrap_plots];
   if (plot_flag > 0) {

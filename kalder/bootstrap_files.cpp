@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kalder/summary_plots.h"
+#include "series/bootstrap.h"
 #include "series/index.h"
 #include "series/layout.h"
 #include "series/spline.h"
@@ -70,22 +71,23 @@ struct PassData {
   std::span<float> value, lower, upper;   // the chronology and its limits
   std::vector<float> lower_in, upper_in;  // the limits as they are smoothed
   std::vector<float> smooth, smooth_lower, smooth_upper;
-  std::vector<char> without;  // years without limits
-  int offset = 0, span = 0;   // the years with limits: offset + 1 .. offset + span
+  std::span<const int> depth;  // the chronology's: whether and which limits a year has
+  int offset = 0, span = 0;    // the years with limits: offset + 1 .. offset + span
 };
 
-// A year whose lower limit is exactly 0.0 has no limits: the chronology builder did not
-// touch it, and the limit vectors start every data file at 0.0.
-bool no_limit(float lower) { return lower == 0.0f; }
+// A year has limits when it has a series: the chronology builder gives a year of one to
+// five series its value as both limits, one of six or more its bootstrap limits, which may
+// be exactly 0.0 (a third of its rings 0, say). A year without a series it leaves alone.
+bool no_limit(int depth) { return depth == 0; }
+bool bootstrapped(int depth) { return depth >= kBootstrapMinimumDepth; }
 
-// The span of years with limits: from the first year whose lower limit is not 0.0 to the
-// last one.
-void set_span(Run& run, std::span<const float> lower) {
-  const int n = static_cast<int>(lower.size());
+// The span of years with limits: from the first year with a series to the last one.
+void set_span(Run& run, std::span<const int> depth) {
+  const int n = static_cast<int>(depth.size());
   int leading = 0;
-  while (leading < n && no_limit(lower[static_cast<std::size_t>(leading)])) ++leading;
+  while (leading < n && no_limit(depth[static_cast<std::size_t>(leading)])) ++leading;
   int trailing = 0;
-  while (trailing < n && no_limit(lower[static_cast<std::size_t>(n - 1 - trailing)])) ++trailing;
+  while (trailing < n && no_limit(depth[static_cast<std::size_t>(n - 1 - trailing)])) ++trailing;
   run.limit_offset = leading;
   run.limit_span = n - leading - trailing;  // negative when no year has limits
 }
@@ -117,12 +119,13 @@ void smooth(Run& run, PassData& d, int spline_length) {
 }
 
 // Years without limits show the chronology value as both limits, and its smooth as both
-// smoothed limits.
+// smoothed limits. Years of one to five series show the value as both limits as written:
+// the builder's mean, which they hold, may differ from it in its last bit.
 void fill_placeholders(PassData& d) {
   for (std::size_t i = 0; i < d.value.size(); ++i) {
-    if (!d.without[i]) continue;
-    d.smooth_lower[i] = d.smooth_upper[i] = d.smooth[i];
+    if (bootstrapped(d.depth[i])) continue;
     d.lower[i] = d.upper[i] = d.value[i];
+    if (no_limit(d.depth[i])) d.smooth_lower[i] = d.smooth_upper[i] = d.smooth[i];
   }
 }
 
@@ -200,7 +203,9 @@ PassData pass_data(Run& run, BootstrapPass pass) {
 
   // The span of years with limits, set by the raw pass; a later chronology that is shorter
   // (first differences drop a year) keeps it within its own years.
-  if (pass == BootstrapPass::raw) set_span(run, d.lower);
+  // The kalder limits come from the residual ones: the residual chronology's depth.
+  d.depth = std::span<const int>(run.depth).first(n);
+  if (pass == BootstrapPass::raw) set_span(run, d.depth);
   d.offset = std::min(run.limit_offset, run.length);
   d.span = std::min(run.limit_span, run.length - d.offset);
   if (pass == BootstrapPass::kalder) derive_kalder_limits(run, d);
@@ -208,10 +213,6 @@ PassData pass_data(Run& run, BootstrapPass pass) {
   d.smooth.assign(n, 0.0f);
   d.smooth_lower.assign(n, 0.0f);
   d.smooth_upper.assign(n, 0.0f);
-  d.without.assign(n, 0);
-  if (pass != BootstrapPass::kalder) {
-    for (std::size_t i = 0; i < n; ++i) d.without[i] = no_limit(d.lower[i]);
-  }
   // The limits as smoothed: a second smoothing with another spline length works on the
   // same values as the first, not on the placeholders written in between.
   d.lower_in.assign(d.lower.begin(), d.lower.end());
@@ -250,11 +251,6 @@ void bootstrap_files(Run& run, BootstrapPass pass) {
     for (int i = 1; i <= run.length; ++i) {
       run.depth[at(i)] = static_cast<int>(run.tsi2.at(i, tsi2col::depth));
     }
-  }
-  // The kalder limits exist only where the residual ones did: outside the span its smoothed
-  // lower limit is still 0.0.
-  if (pass == BootstrapPass::kalder) {
-    for (std::size_t i = 0; i < n; ++i) d.without[i] = no_limit(d.smooth_lower[i]);
   }
   fill_placeholders(d);
 

@@ -320,7 +320,6 @@ std::vector<float> new_chronology(EngineRun& run, int c) {
   YearlyMean m = sf::robsum(a.year_matrix, run.n, run.nseries, a.mean_type, run.con(), false);
   a.sample_depth = m.depth;
   std::vector<float>& chron = m.mean;
-  run.s.chronology_mean = mean_with_depth(chron, a.sample_depth, 1, run.n);
   clamp_negative(chron, a.sample_depth);
   const float mc = mean_with_depth(chron, a.sample_depth, run.s.nss1 + 1, run.n);
   if (a.unit_mean_switch == 'y') {

@@ -334,12 +334,14 @@ void standard_chronology(EngineRun& run) {
            Layout("(a,i3)").write("Iteration:", 0), "hh,med,hl,min biwgts"});
     }
   }
+  // Every call, a restart too, centres the chronology of its own indices: the mean that
+  // a diverged iteration left would clip every year below it at one value.
   const std::span<float> chron = a.standard.column(1);
   const std::span<const int> depth = a.sample_depth;
-  if (run.first_call) s.chronology_mean = mean_with_depth(chron, depth, 1, run.n);
+  const float mean = mean_with_depth(chron, depth, 1, run.n);
   for (int k = 1; k <= run.n; ++k) {
     if (depth[at(k)] == 0) continue;
-    chron[at(k)] = chron[at(k)] - s.chronology_mean + 1.0f;
+    chron[at(k)] = chron[at(k)] - mean + 1.0f;
     a.rbar_chronology.at(k, 1) = chron[at(k)];
   }
   clamp_negative(chron, depth);
@@ -349,12 +351,12 @@ void standard_chronology(EngineRun& run) {
   if (run.first_call) {
     run.con().say(
         Layout("(a,i3,2x,i3)").write("nss1,nss2 skip first number of years: ", s.nss1, s.nss2));
-    const float m1 = mean_with_depth(chron, depth, s.nss1 + 1, run.n);
-    for (int k = 1; k <= run.n; ++k) {
-      if (depth[at(k)] == 0) continue;
-      chron[at(k)] = chron[at(k)] - m1 + 1.0f;
-      a.iteration_chronologies.at(k, 1) = chron[at(k)];
-    }
+  }
+  const float m1 = mean_with_depth(chron, depth, s.nss1 + 1, run.n);
+  for (int k = 1; k <= run.n; ++k) {
+    if (depth[at(k)] == 0) continue;
+    chron[at(k)] = chron[at(k)] - m1 + 1.0f;
+    a.iteration_chronologies.at(k, 1) = chron[at(k)];
   }
   anchor_series(run);
 

@@ -80,8 +80,7 @@ struct SigfreeState {
   int test_span = 0;      // years of the convergence test from nss2 + 1
   int anchor_series = 0;  // 0: none
   int anchor_length = 0;
-  float chronology_mean = 0.0f;  // mean of the latest chronology, kept for restart calls
-  KeptIteration kept;            // the iteration loop's
+  KeptIteration kept;  // the iteration loop's
   // The lines on the series left out of each series file as last written (a file is
   // written again at every iteration): said when the call finishes.
   std::map<std::string, std::vector<std::string>> left_out_notes;

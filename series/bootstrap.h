@@ -15,6 +15,10 @@ inline constexpr int kBootstrapSeed1 = 12848;
 inline constexpr int kBootstrapSeed2 = 13079;
 inline constexpr int kBootstrapSeed3 = 22085;
 
+// A year (or age) of fewer values has no bootstrap resamples: its mean stands for both
+// limits.
+inline constexpr int kBootstrapMinimumDepth = 6;
+
 // Wichmann and Hill's generator (algorithm AS 183) on three seeds.
 struct Rand {
   int s1 = kBootstrapSeed1;

@@ -108,8 +108,9 @@ class RcsRun {
 
  private:
   // The mean of the values present at each age row; limits as the mean chronology builder
-  // sets them: mean -/+ the half width with more than five series, the mean with one to
-  // five, untouched without any.
+  // sets them: mean -/+ the half width with more than five series (the lower one not below
+  // 0, as no resample of rings of 0 or more is), the mean with one to five, untouched
+  // without any.
   void arithmetic_mean(Tsi1& t, const AgeMeanColumns& c) {
     const SeriesYears& span = t.years[static_cast<std::size_t>(t.count + 1)];
     const int rows = span.ily - span.ify + 1;
@@ -126,7 +127,7 @@ class RcsRun {
       c.depth[j] = n;
       c.mean[j] = n > 0 ? static_cast<float>(sum / n) : 0.0f;
       if (n > 5) {
-        c.lower[j] = c.mean[j] - limit_halfwidth;
+        c.lower[j] = std::max(c.mean[j] - limit_halfwidth, 0.0f);
         c.upper[j] = c.mean[j] + limit_halfwidth;
       } else if (n > 0) {
         c.lower[j] = c.upper[j] = c.mean[j];
@@ -335,6 +336,17 @@ TEST(rcs, bootstrap_limits_by_age) {
   // Age 45: no series; the builder's 0 is taken for the mean, not the leftover 99.
   EXPECT_EQ(lines[45].substr(0, 36), "    45     0   0.000   0.000   0.000");
   EXPECT_EQ(r.lower[44], 0.0f);
+
+  // Limits 0.0 and mean + 3 at the ages of six series or more are kept, and smoothed as
+  // the lines they are.
+  RcsRun wide(set, offsets);
+  wide.icommands[opt::bootstrap_limits] = 1;
+  wide.icommands[opt::bootstrap_spline] = 20;
+  wide.limit_halfwidth = 3.0f;
+  wide.run();
+  const std::vector<std::string> kept = wide.dir.lines("site_rcs_95%cl.txt");
+  EXPECT_EQ(kept[10].substr(0, 36), "    10     7   2.900   0.000   5.900");
+  EXPECT_EQ(kept[10].substr(44), "   0.000   5.900");
 }
 
 TEST(rcs, percent_window_of_running_medians) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "series/index.h"
 #include "stage_support.h"
 
 namespace dendro {
@@ -31,8 +32,8 @@ Record parse(const std::string& line) {
   return r;
 }
 
-// A chronology of n years from 1901: value(i) = 1 + 0.1 i, depth 7 in the table, limits
-// value - 0.2 and value + 0.3 in years first..last (1-based), 0.0 elsewhere.
+// A chronology of n years from 1901: value(i) = 1 + 0.1 i; in years first..last (1-based)
+// depth 7 and limits value - 0.2 and value + 0.3, elsewhere no series and limits 0.0.
 void set_up(Run& run, const std::filesystem::path& dir, int n, int first, int last) {
   run.prefix = (dir / "site").string();
   run.commands.set_data_file("site");
@@ -47,9 +48,11 @@ void set_up(Run& run, const std::filesystem::path& dir, int n, int first, int la
   run.upper.assign(static_cast<std::size_t>(n), 0.0f);
   for (int i = 1; i <= n; ++i) {
     const auto at = static_cast<std::size_t>(i - 1);
-    run.tsi2.at(i, 1) = 7.0f;
     run.tsi1.overlay[at] = 1.0f + 0.1f * static_cast<float>(i);
+    run.tsi2.at(i, 1) = 0.0f;
     if (i >= first && i <= last) {
+      run.tsi2.at(i, 1) = 7.0f;
+      run.depth[at] = 7;
       run.lower[at] = run.tsi1.overlay[at] - 0.2f;
       run.upper[at] = run.tsi1.overlay[at] + 0.3f;
     }
@@ -68,16 +71,19 @@ TEST(bootstrap_files, raw_pass_span_placeholders_and_file_layout) {
   const auto dir = scratch("raw_pass");
   Stage s("");
   set_up(s.run, dir, 12, 3, 11);  // years 1, 2 and 12 without limits
+  for (int& d : s.run.depth) d *= 2;
   bootstrap_files(s.run, BootstrapPass::raw);
 
   EXPECT_EQ(s.run.limit_offset, 2);
   EXPECT_EQ(s.run.limit_span, 9);
-  for (int d : s.run.depth) EXPECT_EQ(d, 7);  // reset from the table's column 1
+  for (int i = 1; i <= 12; ++i) {  // reset from the table's column 1
+    EXPECT_EQ(s.run.depth[at(i)], i >= 3 && i <= 11 ? 7 : 0);
+  }
   const auto lines = lines_of(dir / "site_raw_95%cl.txt");
   ASSERT_EQ(lines.size(), 13u);
   // The spline length (20) in characters 37-41, right before "spl".
   EXPECT_EQ(lines[0], "  year    nc     raw    2.5%   97.5%   20spl    2.5%   97.5%");
-  EXPECT_EQ(lines[1], "  1901     7   1.100   1.100   1.100   1.100   1.100   1.100");
+  EXPECT_EQ(lines[1], "  1901     0   1.100   1.100   1.100   1.100   1.100   1.100");
   // A cubic smoothing spline keeps a straight line as it is, so the smoothed values are the
   // values (1 + 0.1 i) and the smoothed limits the limits (value - 0.2, value + 0.3).
   expect_record(parse(lines[2]), 1902, {1.2, 1.2, 1.2, 1.2, 1.2, 1.2});
@@ -118,11 +124,58 @@ TEST(bootstrap_files, kalder_limits_from_the_residual_ones) {
   const auto lines = lines_of(dir / "site_kld_95%cl.txt");
   ASSERT_EQ(lines.size(), 13u);
   EXPECT_EQ(lines[0], "  year    nc     kld    2.5%   97.5%   20spl    2.5%   97.5%");
-  // Outside the span (years 1, 2 and 12) the smoothed lower limit stays 0.0: placeholders.
+  // Years without series (1, 2 and 12) take placeholders.
   expect_record(parse(lines[1]), 1901, {1.05, 1.05, 1.05, 1.05, 1.05, 1.05});
   expect_record(parse(lines[12]), 1912, {1.6, 1.6, 1.6, 1.6, 1.6, 1.6});
   expect_record(parse(lines[3]), 1903, {1.15, 1.0, 1.45, 1.15, 1.0, 1.45});
   expect_record(parse(lines[7]), 1907, {1.35, 1.2, 1.65, 1.35, 1.2, 1.65});
+}
+
+TEST(bootstrap_files, a_year_has_limits_by_its_series_count) {
+  // Years 2-11 have series: six or more with a bootstrap interval whose lower limit is 0.0
+  // (a third of the rings 0), year 6 five series with the builder's mean as both limits;
+  // years 1 and 12 none. Every year with series keeps its limits, in the raw and the kalder
+  // pass.
+  const auto dir = scratch("by_count");
+  Stage s("");
+  set_up(s.run, dir, 12, 2, 11);
+  s.run.depth[1] = 6;
+  s.run.depth[5] = 5;
+  s.run.tsi2.at(2, 1) = 6.0f;
+  s.run.tsi2.at(6, 1) = 5.0f;
+  const auto limits = [&run = s.run](float above) {
+    for (std::size_t i = 1; i <= 10; ++i) {
+      const float value = run.tsi1.overlay[i];
+      run.lower[i] = i == 5 ? value : 0.0f;
+      run.upper[i] = i == 5 ? value : value + above;
+    }
+  };
+  limits(0.3f);
+  // Year 6's rings are all 0: the statistics report leaves the chronology at -2^-25, the
+  // builder's mean is 0.0. The value is written as both limits.
+  s.run.tsi1.overlay[5] = -0x1p-25f;
+  s.run.lower[5] = s.run.upper[5] = 0.0f;
+  bootstrap_files(s.run, BootstrapPass::raw);
+  EXPECT_EQ(s.run.limit_offset, 1);
+  EXPECT_EQ(s.run.limit_span, 10);
+  const auto raw = lines_of(dir / "site_raw_95%cl.txt");
+  EXPECT_EQ(raw[2].substr(0, 36), "  1902     6   1.200   0.000   1.500");
+  EXPECT_EQ(raw[6].substr(0, 36), "  1906     5  -0.000  -0.000  -0.000");
+  EXPECT_EQ(raw[9].substr(0, 36), "  1909     7   1.900   0.000   2.200");
+
+  // Residual chronology 1.0, limits 0.0 and 1.2 (five series: 1.0); kalder chronology
+  // 1 + 0.05 i, limit scale 1.5: hand, lower = kld - 1.5 (1.0 - 0.0), upper = kld + 0.3.
+  for (float& v : s.run.tsi1.overlay) v = 1.0f;
+  limits(0.2f);
+  bootstrap_files(s.run, BootstrapPass::residual);
+  for (int i = 1; i <= 12; ++i) s.run.tsi1.overlay[at(i)] = 1.0f + 0.05f * static_cast<float>(i);
+  s.run.limit_scale = 1.5f;
+  bootstrap_files(s.run, BootstrapPass::kalder);
+  const auto kld = lines_of(dir / "site_kld_95%cl.txt");
+  EXPECT_EQ(kld[2].substr(0, 36), "  1902     6   1.100  -0.400   1.400");
+  EXPECT_EQ(kld[6].substr(0, 36), "  1906     5   1.300   1.300   1.300");
+  EXPECT_EQ(kld[11].substr(0, 36), "  1911     7   1.550   0.050   1.850");
+  expect_record(parse(kld[12]), 1912, {1.6, 1.6, 1.6, 1.6, 1.6, 1.6});
 }
 
 TEST(bootstrap_files, no_year_with_limits_gives_placeholders_only) {
@@ -173,7 +226,7 @@ TEST(bootstrap_files, spline_dialogue_after_the_raw_plot) {
 }
 
 TEST(bootstrap_files, a_changed_spline_smooths_the_limits_as_given) {
-  // A wavy chronology with a year inside the span that has no limits: smoothing again with
+  // A wavy chronology with a year without series inside the span: smoothing again with
   // 8 years after a first smoothing with 20 gives the file that 8 years gives at once.
   auto wavy = [](dendro::Run& run) {
     for (std::size_t i = 0; i < run.tsi1.overlay.size(); ++i) {
@@ -182,6 +235,8 @@ TEST(bootstrap_files, a_changed_spline_smooths_the_limits_as_given) {
       run.upper[i] = run.tsi1.overlay[i] + 0.2f;
     }
     run.lower[9] = run.upper[9] = 0.0f;
+    run.depth[9] = 0;
+    run.tsi2.at(10, 1) = 0.0f;
   };
   const auto dir_a = scratch("changed_a"), dir_b = scratch("changed_b");
   Stage a("\ny\n8\n\n\n");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pelliform/loader.h"
 #include "run_fixture.h"
 #include "series/files/stop.h"
 
@@ -105,6 +106,58 @@ TEST_F(EngineRuns, power_transformation_on_every_run_from_the_saved_values) {
   EXPECT_EQ(report.find("\nTHE SERIES HAVE HAD ADAPTIVE POWER TRANSFORMATIONS APPLIED\n"), 0u);
   EXPECT_NE(report.find("THE MEAN ADAPTIVE POWER TRANSFORM POWER APPLIED IS:              1.000\n"),
             std::string::npos);
+}
+
+TEST_F(EngineRuns, a_restart_centres_the_chronology_of_its_own_indices) {
+  // co021.rwl by the age-dependent spline and the arithmetic mean. With the unit mean the
+  // first call's tests rise at iteration 7, whose chronology averages 3.34, far above the
+  // restart's own mean of 1.04: a centring by it would clip every year below 2.34 at one
+  // value. Without the unit mean nothing would mend a centring left out. Either way the
+  // first restart's StdCrn is the method's: each year's arithmetic mean of that call's
+  // first-pass indices (of the measurements plus 0.1), moved so that its mean over the
+  // years after the leading years of one series is 1 (no year falls below 0 here).
+  answers("1\n" + std::string(200000, '\n'));
+  ASSERT_TRUE(run->units.open_old(10, testing::data_path("co021.rwl")));
+  ASSERT_EQ(loaddat(con, run->units, 10, run->saved), LoadStatus::loaded);
+  run->units.close(10);
+  run->args.data_file_name = "co021.rwl";
+  run->args.mean_type = 1;
+  run->args.rbar_window = 0;
+  std::vector<float> standard;
+  EngineMatrix indices;
+  run->engine = [&](EngineArgs& a, SigfreeState& s, EngineIo io) {
+    const bool first_restart = a.restart_counter == 1;
+    sigfree(a, s, io);
+    if (!first_restart) return;
+    const auto c = a.standard.column(1);
+    standard.assign(c.begin(), c.end());
+    indices = s.first_indices;
+  };
+  const SeriesSet& set = run->saved;
+  const int n = set.summary.span();
+  for (const char unit_mean : {'y', 'n'}) {
+    run->args.unit_mean_switch = unit_mean;
+    run->args.restart_counter = 0;
+    standard.clear();
+    run_engine(*run);
+    ASSERT_EQ(standard.size(), count(n)) << unit_mean;
+    std::vector<double> sum(count(n), 0.0), depth(count(n), 0.0);
+    for (int j = 1; j <= set.count(); ++j) {
+      const YearRow& r = set.rows[at(j)];
+      for (int k = 1; k <= r.count; ++k) {
+        sum[at(r.first - set.summary.first + k)] += indices.at(k, j);
+        depth[at(r.first - set.summary.first + k)] += 1.0;
+      }
+    }
+    std::size_t nss1 = 0;
+    while (depth[nss1] == 1.0) ++nss1;
+    double later = 0.0;
+    for (std::size_t t = nss1; t < count(n); ++t) later += sum[t] / depth[t];
+    const double shift = 1.0 - later / static_cast<double>(count(n) - nss1);
+    for (std::size_t t = 0; t < count(n); ++t) {
+      EXPECT_NEAR(standard[t], sum[t] / depth[t] + shift, 2e-5) << unit_mean << t;
+    }
+  }
 }
 
 }  // namespace
