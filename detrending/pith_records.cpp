@@ -45,12 +45,6 @@ OffsetRead offset_of_number(double value, std::string_view as_read) {
 
 }  // namespace
 
-bool split_by_blank(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  return first != std::string_view::npos &&
-         text.find_first_of(" \t", first) < text.find_last_not_of(" \t");
-}
-
 std::string pith_offset_refusal(double value, std::string_view as_read) {
   if (value >= 0 && value <= kLargestPithOffset && value == std::floor(value)) return "";
   return "pith offset " + std::string(as_read) + " is not a whole number of rings from 0 to " +

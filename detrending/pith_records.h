@@ -12,11 +12,6 @@ namespace dendro {
 
 class Layout;
 
-// True when a blank stands between the first and the last character of the field `text`
-// that are not blanks: the fixed-column read passes over blanks, so "30 7" would read 307
-// and "3 0" 30, a number no one wrote.
-bool split_by_blank(std::string_view text);
-
 // Why `value`, read as the text `as_read`, is no pith offset; empty when it is one.
 std::string pith_offset_refusal(double value, std::string_view as_read);
 
