@@ -24,7 +24,8 @@ struct OffsetRead {
 };
 
 // The record read by `layout`, whose first field reads a number. A field whose digits a
-// blank splits is refused (split_by_blank).
+// blank splits is refused (split_by_blank), and so is one that a digit follows: the number
+// goes on past it.
 OffsetRead offset_by_layout(const Layout& layout, std::string_view record);
 
 // The record read free form: a record that begins with a number (a digit, or a sign or a

@@ -344,6 +344,13 @@ TEST(rinfrn, failures) {
       " *** error reading tree-ring data in mib pex data format: header\n"
       " line: BAD   19x01901\n"
       " line 2: columns 7-10 \"19x0\" do not read as a year");
+  // Both years hold digits and neither reads, or one is split by a blank (it would read 19).
+  for (const char* header : {"BAD   19x019y9", "BAD   19 51939"}) {
+    EXPECT_EQ(read_all(std::string(header) + "\nBAD   1900 100  1 200  1\n", Reader::rinfrn).stop,
+              " *** error reading tree-ring data in mib pex data format: header\n line: " +
+                  std::string(header) + "\n line 1: columns 7-10 \"" +
+                  std::string(header).substr(6, 4) + "\" do not read as a year");
+  }
   EXPECT_EQ(read_all("BACK  19101900\n", Reader::rinfrn).stop,
             " *** error reading tree-ring data in mib pex data format: series BACK  \n"
             " line: BACK  19101900\n"
