@@ -191,7 +191,16 @@ TEST(cdf, refused_headers_name_their_line_and_show_numbers_whole) {
   // A first year of eight digits stays apart from the count.
   EXPECT_EQ(read_all(with(11, "12345678") + "\n", Reader::cdf).stop.substr(35, 35),
             "\n S1       12345678     2  (40f2.0)");
-  // A scale exponent that is no number, and a value layout that reads no numbers.
+  // A count split by a blank (read whole, 12) in a record marked as a header.
+  EXPECT_TRUE(
+      read_all(with(1, "     1 2") + "\n15 25\n", Reader::cdf)
+          .stop.ends_with("\n line 1: columns 2-8 \"    1 2\" hold digits split by a blank: "
+                          "a record marked =n and =i is a series header"));
+  // A scale exponent whose digit does not end its field (read as Fortran reads, 2), one that
+  // is no number, and a value layout that reads no numbers.
+  EXPECT_TRUE(
+      read_all(with(69, "2  ") + "\n15 25\n", Reader::cdf)
+          .stop.ends_with("\n line 1: columns 69-71 \"2  \" do not read as a scale exponent"));
   const std::string letters = with(69, " x3");
   EXPECT_EQ(read_all(letters + "\n15 25\n", Reader::cdf).stop,
             "*** error reading data in sbr cdf: \n S1        1900     2  (40f2.0)\n " +
@@ -263,6 +272,10 @@ TEST(datar, header_driven_series) {
       read_all("n        3      19x0  (3f8.3)\n   1.500   2.250   0.125\n", Reader::datar).stop,
       ">> sbr datar:  header read error\n n        3      19x0  (3f8.3)\n"
       " line 1: columns 13-20 \"    19x0\" do not read as a number");
+  EXPECT_EQ(
+      read_all("n        3     19 50  (3f8.3)\n   1.500   2.250   0.125\n", Reader::datar).stop,
+      ">> sbr datar:  header read error\n n        3     19 50  (3f8.3)\n"
+      " line 1: columns 13-20 \"   19 50\" hold digits split by a blank");
   EXPECT_EQ(read_all("x        3      19x0  (3f8.3)\n   1.500   2.250   0.125\n", Reader::datar)
                 .stop.substr(0, 32),
             ">> sbr datar:  header read error");
