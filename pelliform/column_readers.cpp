@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -59,6 +60,7 @@ bool rd1col_error(Console& con, const std::string& what, const std::string& id, 
 // A record of a column file that holds an item, with its line in the file.
 struct Entry {
   int line = 0;
+  int items = 1;  // the items of the record
   ListItem item;  // the record's first item
 };
 
@@ -73,7 +75,7 @@ std::deque<Entry> filled_entries(RecordStream& in) {
     if (blank_record(*r)) continue;
     std::vector<ListItem> items = list_fields(*r);
     if (items.empty()) items.push_back({"", static_cast<int>(r->find('/')) + 1});
-    entries.push_back({in.number(), std::move(items.front())});
+    entries.push_back({in.number(), static_cast<int>(items.size()), std::move(items.front())});
   }
   return entries;
 }
@@ -89,6 +91,13 @@ struct ValuesSoFar {
   int count = 0;
   bool whole = false;  // a value is written without a decimal point or exponent
   float largest = 0;
+  std::uint64_t lengths = 0;  // bit n: a value of n characters (63: of 63 or more)
+
+  static std::uint64_t bit(std::size_t length) {
+    return std::uint64_t{1} << std::min<std::size_t>(length, 63);
+  }
+  void add_length(std::size_t length) { lengths |= bit(length); }
+  bool has_length(std::size_t length) const { return (lengths & bit(length)) != 0; }
 };
 
 // Whether the numeric record `k`, met after the values `so_far` of a series, starts the
@@ -122,42 +131,42 @@ std::string unclear_start(const std::deque<Entry>& entries, std::size_t k) {
          "id with as many digits, or give the ids a letter";
 }
 
-// True when `text`, met where a series' values end, can be its value `before` with one or
-// two characters damaged: as long, the same character or a digit in both wherever they
-// differ but in at most two places, and more digits than such places. Such an item is no id
-// the reader can tell: taken for one, it would end the series there and start another.
-bool damaged_value(std::string_view text, std::string_view before) {
-  if (text.size() != before.size()) return false;
-  int changed = 0, digits = 0;
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    const bool digit = std::isdigit(static_cast<unsigned char>(text[k]));
-    digits += digit ? 1 : 0;
-    if (text[k] != before[k] && !(digit && std::isdigit(static_cast<unsigned char>(before[k]))))
-      ++changed;
-  }
-  return changed <= 2 && digits > changed;
-}
-
-// True when entry `k`, where a series' values end, is the next series' id by its shape: the
-// letters of the series' own id `id` at their places, digits where `id` has digits ("A02"
-// after "A01"), and a first year after it. An id as short as the values is thus told from a
-// value damaged in a place or two, which would have to take the id's very letters.
-bool next_id(const std::deque<Entry>& entries, std::size_t k, std::string_view id) {
-  const std::string& text = entries[k].item.text;
-  if (text.size() != id.size() || k + 1 >= entries.size()) return false;
-  for (std::size_t j = 0; j < text.size(); ++j) {
-    const bool digit = std::isdigit(static_cast<unsigned char>(id[j]));
-    if (digit ? !std::isdigit(static_cast<unsigned char>(text[j])) : text[j] != id[j]) return false;
-  }
+// True when the record after entry `k` holds a year: entry `k` may be an id.
+bool year_follows(const std::deque<Entry>& entries, std::size_t k) {
+  if (k + 1 >= entries.size()) return false;
   const std::optional<long long> year = list_integer(entries[k + 1].item.text);
   return year && year_within_limits(*year);
 }
 
+// True when `text` holds the letters of the series' own id `id` at their places and digits
+// where `id` has digits ("A02" after "A01"): an id of the series' site.
+bool same_shape(std::string_view text, std::string_view id) {
+  if (text.size() != id.size()) return false;
+  for (std::size_t j = 0; j < text.size(); ++j) {
+    const bool digit = std::isdigit(static_cast<unsigned char>(id[j]));
+    if (digit ? !std::isdigit(static_cast<unsigned char>(text[j])) : text[j] != id[j]) return false;
+  }
+  return true;
+}
+
+// True when entry `k`, no number, met where the values `so_far` of the series of id `id` go
+// on and followed by a year, is told apart from those values as the next series' id: it has
+// the shape of `id` (same_shape), or a length that no value of the series has, nor the value
+// after that year. Damage that changes characters keeps a value's length: a value lettered
+// ("21" into "2Z") is no id, and taken for one it would start a series at the next value.
+bool told_apart(const std::deque<Entry>& entries, std::size_t k, std::string_view id,
+                const ValuesSoFar& so_far) {
+  const std::string& text = entries[k].item.text;
+  if (same_shape(text, id)) return true;
+  if (so_far.has_length(text.size())) return false;
+  return k + 2 >= entries.size() || !list_real(entries[k + 2].item.text) ||
+         entries[k + 2].item.text.size() != text.size();
+}
+
 std::string damaged_value_place(const Entry& e) {
   return "Rd1col: " + item_place(e.line, e.item) +
-         " is a value that cannot be read, or the id of a new series\n        give every id more "
-         "characters than a value, or more than two that are not in the value's places, or the "
-         "letters of the id before it at their places";
+         " is a value that cannot be read, or the id of a new series\n        give every id "
+         "more characters than a value, or the letters of the id before it at their places";
 }
 
 std::string year_outside(int line, long long year) {
@@ -229,9 +238,13 @@ bool is_sentinel(const std::string& field8, const std::string& sentinel8) {
 bool rd1col(RecordStream& in, Console& con, SeriesSet& set) {
   const std::deque<Entry> entries = filled_entries(in);
   for (const Entry& e : entries) {
-    if (!e.item.text.empty()) continue;
-    con.say("Rd1col: line " + std::to_string(e.line) + ": a \"/\" in column " +
-            std::to_string(e.item.column) + " ends the record before its item");
+    if (!e.item.text.empty() && e.items == 1) continue;
+    // A value split by a blank ("1 8") would read as its first part.
+    con.say(e.item.text.empty()
+                ? "Rd1col: line " + std::to_string(e.line) + ": a \"/\" in column " +
+                      std::to_string(e.item.column) + " ends the record before its item"
+                : "Rd1col: " + item_place(e.line, e.item) + " is not alone in its record: a " +
+                      "record holds one id, year or value");
     con.pause(" Hit return to continue");
     return false;
   }
@@ -275,8 +288,7 @@ bool rd1col(RecordStream& in, Console& con, SeriesSet& set) {
     for (; k < entries.size(); ++k) {
       const Entry& e = entries[k];
       const std::optional<double> v = list_real(e.item.text);
-      if (!v && so_far.count > 0 && damaged_value(e.item.text, entries[k - 1].item.text) &&
-          !next_id(entries, k, id_text)) {
+      if (!v && year_follows(entries, k) && !told_apart(entries, k, id_text, so_far)) {
         return rd1col_error(con, damaged_value_place(e), id, number);
       }
       if (!v) break;  // the next series' id record
@@ -297,6 +309,7 @@ bool rd1col(RecordStream& in, Console& con, SeriesSet& set) {
       }
       if (list_integer(e.item.text)) so_far.whole = true;
       so_far.largest = std::max(so_far.largest, kept);
+      so_far.add_length(e.item.text.size());
       if (++so_far.count <= kMaxYears) values.push_back(kept);
     }
     if (so_far.count > kMaxYears) {

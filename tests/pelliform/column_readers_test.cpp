@@ -119,11 +119,11 @@ TEST(rd1col, years_and_values_no_series_can_hold_are_refused_with_their_line) {
       {"A\n-2147483648\n1.0\n", "Rd1col: line 2: year -2147483648 lies outside -99999 to 9999"},
       {"A\n4294969196\n1.0\n", "Rd1col: line 2: year 4294969196 lies outside -99999 to 9999"},
       {"A\n9998\n1.0\n2.0\n3.0\n", "Rd1col: line 5: year 10000 lies outside -99999 to 9999"},
-      {"A\n1900\n1.0\n1e39\n",
-       "Rd1col: line 4, columns 1-4 \"1e39\" is 1e+39: values must lie above -1000000 and below "
+      {"A\n1900\n1.0\n1e+39\n",
+       "Rd1col: line 4, columns 1-5 \"1e+39\" is 1e+39: values must lie above -1000000 and below "
        "1000000"},
-      {"A\n1900\n999999.9\n 1e6\n",
-       "Rd1col: line 4, columns 2-4 \"1e6\" is 1000000: values must lie above -1000000 and below "
+      {"A\n1900\n999999.9\n 1E+6\n",
+       "Rd1col: line 4, columns 2-5 \"1E+6\" is 1000000: values must lie above -1000000 and below "
        "1000000"},
       {"A\n1900\n999999.99\n",
        "Rd1col: line 3, columns 1-9 \"999999.99\" is 999999.99, held in single precision as "
@@ -153,8 +153,8 @@ TEST(rd1col, years_and_values_no_series_can_hold_are_refused_with_their_line) {
 
 TEST(rd1col, refusals_name_the_line_the_columns_and_the_text) {
   const Case cases[] = {
-      // A year with a letter in it, indented and followed by a comment item.
-      {"A\n1901\n0.5\nB\n  19x5  first\n1\n",
+      // A year with a letter in it, indented.
+      {"A\n1901\n0.5\nB\n  19x5\n1\n",
        "Rd1col: Error reading series IYR value\n"
        "        line 5, columns 3-6 \"19x5\"\n"
        "        Series: B        Number:     2\n"},
@@ -171,6 +171,12 @@ TEST(rd1col, refusals_name_the_line_the_columns_and_the_text) {
        "Rd1col: line 4: a \"/\" in column 1 ends the record "
        "before its item\n"},
       {"A\n1901\n7.38\n/\n5.35\n", "Rd1col: line 4: a \"/\" in column 1 ends the record"},
+      // A value lettered ("21" into "2Z"), the first value too ("738" into "7x8"): taken for
+      // an id, the next value would be the first year of another series.
+      {"SITE01\n1950\n12\n2Z\n59\n33\n", "Rd1col: line 4, columns 1-2 \"2Z\" is a value that"},
+      {"A\n1901\n7x8\n670\n535\n", "Rd1col: line 3, columns 1-3 \"7x8\" is a value that"},
+      // A value split by a blank would read as its first part.
+      {"A\n1901\n0.5\n1 8\n", "Rd1col: line 4, column 1 \"1\" is not alone in its record"},
       // Under an id as long as the values, an item without the id's letter in its place.
       {"A01\n1901\n738\nx38\n535\n302\n",
        "Rd1col: line 4, columns 1-3 \"x38\" is a value that cannot be read"},
@@ -321,8 +327,13 @@ TEST(rdmcol, unreadable_fields_fail_with_their_message) {
        "(ids read: 0, columns given: 2; the first id heads the years)\n"
        " the file ends before a heading record\n"},
       // A value or a year that no series can hold, named with its line.
-      {"YEAR A\n1941 1.0\n\n1942 1e39\n", "\nline 4, columns 6-9 \"1e39\" is 1e+39: values must"},
-      {"YEAR A\n1941 1.0\n1942 -1.0e6\n", "\nline 3, columns 6-11 \"-1.0e6\" is -1000000: "},
+      {"YEAR A\n1941 1.0\n\n1942 1e+39\n", "\nline 4, columns 6-10 \"1e+39\" is 1e+39: values"},
+      {"YEAR A\n1941 1.0\n1942 -1.0e+6\n", "\nline 3, columns 6-12 \"-1.0e+6\" is -1000000: "},
+      // An item is wholly a number, an exponent only E and a sign: 0.4410 lettered in its
+      // third decimal would read 0.44.
+      {"YEAR A\n1941 0.44q0\n", "check sentinel if ******* enter *\n line 2, columns 6-11"},
+      {"YEAR A\n1941 0.44d0\n", "check sentinel if ******* enter *\n line 2, columns 6-11"},
+      {"YEAR A\n1941 0.44e0\n", "check sentinel if ******* enter *\n line 2, columns 6-11"},
       // A field is read in its first eight characters.
       {"YEAR A\n1941 12345678901\n", "\nline 2, columns 6-16 \"12345678901\" is 12345678: "},
       {"YEAR A\n-100000 1.0\n", "\nline 2: year -100000 lies outside -99999 to 9999\n"},
