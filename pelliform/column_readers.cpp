@@ -204,6 +204,120 @@ int column_count(Console& con) {
   }
 }
 
+// The ids of the heading record, the year column's heading first. A heading that holds tabs
+// or commas is taken apart at them alone, so that an id keeps its blanks ("AB 1", as
+// kalder's tab- and comma-delimited series saves write it); one of blanks alone is read free
+// form. Each id is taken without the blanks around it.
+std::vector<std::string> heading_ids(std::string_view heading) {
+  heading = chomp(heading);
+  if (heading.find_first_of("\t,") == std::string_view::npos) return list_items(heading);
+  std::vector<std::string> ids;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = heading.find_first_of("\t,", start);
+    ids.emplace_back(trim(heading.substr(start, end - start)));
+    if (end == std::string_view::npos) return ids;
+    start = end + 1;
+  }
+}
+
+// Reads the heading record into `ids`; false, after the message, when it holds fewer ids
+// than `columns`.
+bool read_heading(RecordStream& in, Console& con, int columns, std::vector<std::string>& ids) {
+  const std::optional<std::string> heading = next_filled(in);
+  if (heading) ids = heading_ids(*heading);
+  if (static_cast<int>(ids.size()) >= columns) return true;
+  return rdmcol_error(con,
+                      "Error reading the heading record: fewer ids than columns (ids read: " +
+                          std::to_string(ids.size()) + ", columns given: " +
+                          std::to_string(columns) + "; the first id heads the years)",
+                      heading ? "line " + std::to_string(in.number()) + ": \"" +
+                                    std::string(trim_right(*heading)) + "\""
+                              : "the file ends before a heading record");
+}
+
+// A data record of a multi-column file as text fields, one per column, with its line in the
+// file; each field keeps the item as the record holds it, for the messages.
+struct Row {
+  int line = 0;
+  std::vector<ListItem> items;
+  std::vector<std::string> fields;  // the items in 8 characters, as they are read
+};
+
+// Reads every data record after the heading into `table`; false, after the message, when a
+// record holds more or fewer fields than `columns` or the records pass the year limit.
+bool read_rows(RecordStream& in, Console& con, int columns, std::vector<Row>& table) {
+  while (std::optional<std::string> record = next_filled(in)) {
+    stop_if_interrupted();
+    Row row{in.number(), list_fields(*record), {}};
+    // A field split by a damaged character would move every field after it to the next
+    // column: a record holds as many fields as the file has columns.
+    if (static_cast<int>(row.items.size()) != columns) {
+      return rdmcol_error(con,
+                          "Error reading record " + std::to_string(in.number()) + ": " +
+                              (static_cast<int>(row.items.size()) < columns ? "fewer" : "more") +
+                              " fields than columns");
+    }
+    if (static_cast<int>(table.size()) == kMaxYears) {
+      return rdmcol_error(con, Layout("('*** data records exceed maximum allowable ',"
+                                      "'length: ',i5,' max ***')")
+                                       .write(kMaxYears) +
+                                   "\n    the file holds more than " + std::to_string(kMaxYears) +
+                                   " records of years after its heading:\n    " +
+                                   split_by_years(kMaxYears));
+    }
+    for (const ListItem& item : row.items) row.fields.push_back(field(item.text, kFieldWidth));
+    table.push_back(std::move(row));
+  }
+  return true;
+}
+
+// Adds the series of column `column` (0-based, after the years) of `table` to `set`: from
+// its first field that is not the sentinel to its last, a sentinel between them a missing
+// year. False, after the message, when a value or a year cannot be read or held.
+bool store_column(Console& con, const std::vector<Row>& table, std::size_t column,
+                  const std::string& sentinel, const std::string& id, SeriesSet& set) {
+  const char* kBadValue = "Error reading y values check sentinel if ******* enter *";
+  const char* kBadYear = "Error reading time steps";
+  std::vector<float> values;
+  int first_year = 0;
+  for (const Row& row : table) {
+    const std::vector<std::string>& fields = row.fields;
+    if (is_sentinel(fields[column], sentinel)) continue;
+    const std::string_view text = trim_right(fields[column]);
+    const std::optional<double> v = list_real(text);
+    const std::string place = item_place(row.line, row.items[column]);
+    if (!v) return rdmcol_error(con, kBadValue, place);
+    const float kept = *list_single(text);
+    if (!is_measurement(kept)) {
+      return rdmcol_error(con, not_a_measurement(place, decimal_text(text), kept));
+    }
+    const std::optional<long long> year = list_integer(trim_right(fields[0]));
+    if (!year) return rdmcol_error(con, kBadYear, item_place(row.line, row.items[0]));
+    if (!year_within_limits(*year)) return rdmcol_error(con, year_outside(row.line, *year));
+    if (values.empty()) {
+      first_year = static_cast<int>(*year);
+    } else {
+      // Years between this value and the last one stored are missing.
+      const long long position = *year - first_year;
+      const auto stored = static_cast<long long>(values.size());
+      if (position < stored) {
+        return rdmcol_error(con, kBadYear,
+                            item_place(row.line, row.items[0]) +
+                                ": the years must rise, and the column's last value is of " +
+                                std::to_string(first_year + stored - 1));
+      }
+      if (position >= kMaxYears) {
+        too_long(con, id, first_year, static_cast<int>(position + 1));
+        return false;
+      }
+      values.resize(count(position), kMissing);
+    }
+    values.push_back(kept);
+  }
+  set.add(id, first_year, std::move(values));
+  return true;
+}
+
 }  // namespace
 
 void too_many_series(Console& con, int number, std::string_view id) {
@@ -333,94 +447,12 @@ bool rdmcol(RecordStream& in, Console& con, SeriesSet& set) {
     too_many_series(con, series, "");
     return false;
   }
-
-  // The heading record: the year column's heading, then one id per series.
-  std::optional<std::string> heading = next_filled(in);
-  std::vector<std::string> ids = heading ? list_items(*heading) : std::vector<std::string>{};
-  if (static_cast<int>(ids.size()) < columns) {
-    return rdmcol_error(con,
-                        "Error reading the heading record: fewer ids than columns (ids read: " +
-                            std::to_string(ids.size()) + ", columns given: " +
-                            std::to_string(columns) + "; the first id heads the years)",
-                        heading ? "line " + std::to_string(in.number()) + ": \"" +
-                                      std::string(trim_right(*heading)) + "\""
-                                : "the file ends before a heading record");
-  }
-
-  // Every data record as text fields, one per column, with its line in the file; each
-  // field keeps the item as the record holds it, for the messages.
-  struct Row {
-    int line = 0;
-    std::vector<ListItem> items;
-    std::vector<std::string> fields;  // the items in 8 characters, as they are read
-  };
+  std::vector<std::string> ids;
   std::vector<Row> table;
-  while (std::optional<std::string> record = next_filled(in)) {
-    stop_if_interrupted();
-    Row row{in.number(), list_fields(*record), {}};
-    // A field split by a damaged character would move every field after it to the next
-    // column: a record holds as many fields as the file has columns.
-    if (static_cast<int>(row.items.size()) != columns) {
-      return rdmcol_error(con,
-                          "Error reading record " + std::to_string(in.number()) + ": " +
-                              (static_cast<int>(row.items.size()) < columns ? "fewer" : "more") +
-                              " fields than columns");
-    }
-    if (static_cast<int>(table.size()) == kMaxYears) {
-      return rdmcol_error(con, Layout("('*** data records exceed maximum allowable ',"
-                                      "'length: ',i5,' max ***')")
-                                       .write(kMaxYears) +
-                                   "\n    the file holds more than " + std::to_string(kMaxYears) +
-                                   " records of years after its heading:\n    " +
-                                   split_by_years(kMaxYears));
-    }
-    row.items.resize(count(columns));
-    for (const ListItem& item : row.items) row.fields.push_back(field(item.text, kFieldWidth));
-    table.push_back(std::move(row));
-  }
-
-  const char* kBadValue = "Error reading y values check sentinel if ******* enter *";
-  const char* kBadYear = "Error reading time steps";
+  if (!read_heading(in, con, columns, ids) || !read_rows(in, con, columns, table)) return false;
   for (int c = 2; c <= columns; ++c) {
     stop_if_interrupted();
-    const auto column = at(c);
-    std::vector<float> values;
-    int first_year = 0;
-    for (const Row& row : table) {
-      const std::vector<std::string>& fields = row.fields;
-      if (is_sentinel(fields[column], sentinel)) continue;
-      const std::string_view text = trim_right(fields[column]);
-      const std::optional<double> v = list_real(text);
-      const std::string place = item_place(row.line, row.items[column]);
-      if (!v) return rdmcol_error(con, kBadValue, place);
-      const float kept = *list_single(text);
-      if (!is_measurement(kept)) {
-        return rdmcol_error(con, not_a_measurement(place, decimal_text(text), kept));
-      }
-      const std::optional<long long> year = list_integer(trim_right(fields[0]));
-      if (!year) return rdmcol_error(con, kBadYear, item_place(row.line, row.items[0]));
-      if (!year_within_limits(*year)) return rdmcol_error(con, year_outside(row.line, *year));
-      if (values.empty()) {
-        first_year = static_cast<int>(*year);
-      } else {
-        // Years between this value and the last one stored are missing.
-        const long long position = *year - first_year;
-        const auto stored = static_cast<long long>(values.size());
-        if (position < stored) {
-          return rdmcol_error(con, kBadYear,
-                              item_place(row.line, row.items[0]) +
-                                  ": the years must rise, and the column's last value is of " +
-                                  std::to_string(first_year + stored - 1));
-        }
-        if (position >= kMaxYears) {
-          too_long(con, ids[column], first_year, static_cast<int>(position + 1));
-          return false;
-        }
-        values.resize(count(position), kMissing);
-      }
-      values.push_back(kept);
-    }
-    set.add(ids[column], first_year, std::move(values));
+    if (!store_column(con, table, at(c), sentinel, ids[at(c)], set)) return false;
   }
   set.summary = set.span_of_series();
   return true;

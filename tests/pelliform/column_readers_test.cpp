@@ -388,6 +388,19 @@ TEST(rdmcol, one_column_gives_no_series_and_too_many_columns_are_refused) {
   EXPECT_TRUE(t.shows("*** number of series exceeds maximum allowed: 4500 max ***"));
 }
 
+TEST(rdmcol, a_heading_of_tabs_or_commas_keeps_the_blanks_of_its_ids) {
+  // Taken apart at blanks, the first heading would give the ids AB, 1, AB, 2.
+  for (const char* heading : {"Year\tAB 1\tAB 2\tAB 3\tCD4\n", " year,AB 1    ,AB 2 ,AB 3,CD4\n"}) {
+    std::istringstream file(std::string(heading) + "1950 1.0 2.0 3.0 4.0\n");
+    RecordStream in(file);
+    PSession s("5\n*\n");
+    SeriesSet set;
+    ASSERT_TRUE(rdmcol(in, s.con, set)) << s.out.str();
+    EXPECT_EQ(set.ids, (std::vector<std::string>{"AB 1    ", "AB 2    ", "AB 3    ", "CD4     "}))
+        << heading;
+  }
+}
+
 TEST(rdmcol, sentinel_comparison) {
   EXPECT_TRUE(is_sentinel("******* ", "*       "));
   EXPECT_TRUE(is_sentinel("-9.9    ", "-9.9    "));
