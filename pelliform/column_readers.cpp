@@ -91,13 +91,19 @@ struct ValuesSoFar {
   int count = 0;
   bool whole = false;  // a value is written without a decimal point or exponent
   float largest = 0;
-  std::uint64_t lengths = 0;  // bit n: a value of n characters (63: of 63 or more)
+};
 
+// A set of the lengths of items (63 stands for 63 characters or more).
+class Lengths {
+ public:
+  void add(std::size_t length) { bits_ |= bit(length); }
+  bool has(std::size_t length) const { return (bits_ & bit(length)) != 0; }
+
+ private:
   static std::uint64_t bit(std::size_t length) {
     return std::uint64_t{1} << std::min<std::size_t>(length, 63);
   }
-  void add_length(std::size_t length) { lengths |= bit(length); }
-  bool has_length(std::size_t length) const { return (lengths & bit(length)) != 0; }
+  std::uint64_t bits_ = 0;
 };
 
 // Whether the numeric record `k`, met after the values `so_far` of a series, starts the
@@ -149,18 +155,20 @@ bool same_shape(std::string_view text, std::string_view id) {
   return true;
 }
 
-// True when entry `k`, no number, met where the values `so_far` of the series of id `id` go
-// on and followed by a year, is told apart from those values as the next series' id: it has
-// the shape of `id` (same_shape), or a length that no value of the series has, nor the value
-// after that year. Damage that changes characters keeps a value's length: a value lettered
-// ("21" into "2Z") is no id, and taken for one it would start a series at the next value.
+// True when entry `k`, no number, met where the values of the series of id `id` go on and
+// followed by a year, is told apart from the values as the next series' id: it has the
+// shape of `id` (same_shape), or a length that no value has, of those of the file before it
+// (`values`) and of the three records after that year. Damage that changes characters keeps
+// a value's length: a value lettered ("21" into "2Z") is no id, and taken for one it would
+// start a series at the next value.
 bool told_apart(const std::deque<Entry>& entries, std::size_t k, std::string_view id,
-                const ValuesSoFar& so_far) {
+                Lengths values) {
   const std::string& text = entries[k].item.text;
   if (same_shape(text, id)) return true;
-  if (so_far.has_length(text.size())) return false;
-  return k + 2 >= entries.size() || !list_real(entries[k + 2].item.text) ||
-         entries[k + 2].item.text.size() != text.size();
+  for (std::size_t j = k + 2; j < std::min(entries.size(), k + 5); ++j) {
+    if (list_real(entries[j].item.text)) values.add(entries[j].item.text.size());
+  }
+  return !values.has(text.size());
 }
 
 std::string damaged_value_place(const Entry& e) {
@@ -362,6 +370,7 @@ bool rd1col(RecordStream& in, Console& con, SeriesSet& set) {
     con.pause(" Hit return to continue");
     return false;
   }
+  Lengths lengths;  // of the values of the file read so far
   std::size_t k = 0;
   while (k < entries.size()) {
     stop_if_interrupted();
@@ -402,7 +411,7 @@ bool rd1col(RecordStream& in, Console& con, SeriesSet& set) {
     for (; k < entries.size(); ++k) {
       const Entry& e = entries[k];
       const std::optional<double> v = list_real(e.item.text);
-      if (!v && year_follows(entries, k) && !told_apart(entries, k, id_text, so_far)) {
+      if (!v && year_follows(entries, k) && !told_apart(entries, k, id_text, lengths)) {
         return rd1col_error(con, damaged_value_place(e), id, number);
       }
       if (!v) break;  // the next series' id record
@@ -423,7 +432,7 @@ bool rd1col(RecordStream& in, Console& con, SeriesSet& set) {
       }
       if (list_integer(e.item.text)) so_far.whole = true;
       so_far.largest = std::max(so_far.largest, kept);
-      so_far.add_length(e.item.text.size());
+      lengths.add(e.item.text.size());
       if (++so_far.count <= kMaxYears) values.push_back(kept);
     }
     if (so_far.count > kMaxYears) {
