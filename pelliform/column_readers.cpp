@@ -182,6 +182,26 @@ std::string year_outside(int line, long long year) {
          std::to_string(kEarliestYear) + " to " + std::to_string(kLatestYear);
 }
 
+// Why the value `kept` of entry `k`, of `year`, cannot be taken: no measurement, a year
+// past the limits, or blank records between it and the value before it (`after_value`),
+// where a value lost would move every value after it a year. Empty when it is taken.
+std::string value_fault(const std::deque<Entry>& entries, std::size_t k, float kept, long long year,
+                        bool after_value) {
+  const Entry& e = entries[k];
+  if (!is_measurement(kept)) {
+    return "Rd1col: " +
+           not_a_measurement(item_place(e.line, e.item), decimal_text(e.item.text), kept);
+  }
+  if (!year_within_limits(year)) return "Rd1col: " + year_outside(e.line, year);
+  const int blank = entries[k - 1].line + 1;
+  if (after_value && blank < e.line) {
+    return "Rd1col: line " + std::to_string(blank) +
+           " is blank between two values of a series: a value lost there would move every "
+           "value after it a year";
+  }
+  return "";
+}
+
 // Shows a refusal of the multi-column reader after a blank line; `place` names the field
 // that could not be read, on a line of its own.
 bool rdmcol_error(Console& con, const std::string& message, const std::string& place = "") {
@@ -420,16 +440,9 @@ bool rd1col(RecordStream& in, Console& con, SeriesSet& set) {
       if (start == SeriesStart::unclear)
         return rd1col_error(con, unclear_start(entries, k), id, number);
       const float kept = *list_single(e.item.text);
-      if (!is_measurement(kept)) {
-        return rd1col_error(con,
-                            "Rd1col: " + not_a_measurement(item_place(e.line, e.item),
-                                                           decimal_text(e.item.text), kept),
-                            id, number);
-      }
-      if (!year_within_limits(*year + so_far.count)) {
-        return rd1col_error(con, "Rd1col: " + year_outside(e.line, *year + so_far.count), id,
-                            number);
-      }
+      const std::string fault =
+          value_fault(entries, k, kept, *year + so_far.count, so_far.count > 0);
+      if (!fault.empty()) return rd1col_error(con, fault, id, number);
       if (list_integer(e.item.text)) so_far.whole = true;
       so_far.largest = std::max(so_far.largest, kept);
       lengths.add(e.item.text.size());

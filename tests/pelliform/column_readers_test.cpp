@@ -70,7 +70,7 @@ TEST(rdmcol, reads_a_real_file_converted_to_columns) {
 
 TEST(rd1col, values_end_at_the_first_record_that_is_not_a_number) {
   // "123" after the values of A reads as a further value, not as an id.
-  std::istringstream file("A\n1901\n0.5\n\n1.5\n123\nB2\n1950\n2\n3\n");
+  std::istringstream file("A\n1901\n0.5\n1.5\n123\nB2\n1950\n2\n3\n");
   RecordStream in(file);
   PSession s;
   SeriesSet set;
@@ -175,6 +175,8 @@ TEST(rd1col, refusals_name_the_line_the_columns_and_the_text) {
       // an id, the next value would be the first year of another series.
       {"SITE01\n1950\n12\n2Z\n59\n33\n", "Rd1col: line 4, columns 1-2 \"2Z\" is a value that"},
       {"A\n1901\n7x8\n670\n535\n", "Rd1col: line 3, columns 1-3 \"7x8\" is a value that"},
+      // A blank record between two values: a value lost there would move every later one.
+      {"A\n1901\n0.5\n\n1.5\n", "Rd1col: line 4 is blank between two values of a series"},
       // A value split by a blank would read as its first part.
       {"A\n1901\n0.5\n1 8\n", "Rd1col: line 4, column 1 \"1\" is not alone in its record"},
       // Under an id as long as the values, an item without the id's letter in its place.
