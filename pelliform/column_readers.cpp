@@ -301,16 +301,24 @@ bool read_rows(RecordStream& in, Console& con, int columns, std::vector<Row>& ta
 
 // Adds the series of column `column` (0-based, after the years) of `table` to `set`: from
 // its first field that is not the sentinel to its last, a sentinel between them a missing
-// year. False, after the message, when a value or a year cannot be read or held.
+// year. False, after the message, when a value or a year cannot be read or held, or when the
+// years of the series' records do not follow one another: a year damaged, or a record lost,
+// would move values to other years.
 bool store_column(Console& con, const std::vector<Row>& table, std::size_t column,
                   const std::string& sentinel, const std::string& id, SeriesSet& set) {
   const char* kBadValue = "Error reading y values check sentinel if ******* enter *";
   const char* kBadYear = "Error reading time steps";
   std::vector<float> values;
   int first_year = 0;
+  long long previous = 0;  // the year of the latest record since the series' first value
   for (const Row& row : table) {
     const std::vector<std::string>& fields = row.fields;
-    if (is_sentinel(fields[column], sentinel)) continue;
+    const std::optional<long long> year = list_integer(trim_right(fields[0]));
+    if (is_sentinel(fields[column], sentinel)) {
+      // A year that does not read leaves `previous` behind: the next value is refused.
+      if (!values.empty() && year) previous = *year;
+      continue;
+    }
     const std::string_view text = trim_right(fields[column]);
     const std::optional<double> v = list_real(text);
     const std::string place = item_place(row.line, row.items[column]);
@@ -319,28 +327,20 @@ bool store_column(Console& con, const std::vector<Row>& table, std::size_t colum
     if (!is_measurement(kept)) {
       return rdmcol_error(con, not_a_measurement(place, decimal_text(text), kept));
     }
-    const std::optional<long long> year = list_integer(trim_right(fields[0]));
     if (!year) return rdmcol_error(con, kBadYear, item_place(row.line, row.items[0]));
     if (!year_within_limits(*year)) return rdmcol_error(con, year_outside(row.line, *year));
     if (values.empty()) {
       first_year = static_cast<int>(*year);
-    } else {
-      // Years between this value and the last one stored are missing.
-      const long long position = *year - first_year;
-      const auto stored = static_cast<long long>(values.size());
-      if (position < stored) {
-        return rdmcol_error(con, kBadYear,
-                            item_place(row.line, row.items[0]) +
-                                ": the years must rise, and the column's last value is of " +
-                                std::to_string(first_year + stored - 1));
-      }
-      if (position >= kMaxYears) {
-        too_long(con, id, first_year, static_cast<int>(position + 1));
-        return false;
-      }
-      values.resize(count(position), kMissing);
+    } else if (*year != previous + 1) {
+      return rdmcol_error(con, kBadYear,
+                          item_place(row.line, row.items[0]) +
+                              ": the years of a series' records follow one another, and the "
+                              "record before it is of " +
+                              std::to_string(previous));
     }
+    values.resize(count(*year - first_year), kMissing);  // a sentinel between values
     values.push_back(kept);
+    previous = *year;
   }
   set.add(id, first_year, std::move(values));
   return true;

@@ -362,8 +362,11 @@ TEST(rdmcol, unreadable_fields_are_named_with_their_line_columns_and_text) {
       {"YEAR A\n1941 1.0\n19x5 1.5\n",
        "\nError reading time steps\n line 3, columns 1-4 \"19x5\"\n"},
       {"YEAR A\n1941 1.0\n1942 2.0\n 1941 1.5\n",
-       "\nError reading time steps\n line 4, columns 2-5 \"1941\": the years must rise, and "
-       "the column's last value is of 1942\n"},
+       "\nError reading time steps\n line 4, columns 2-5 \"1941\": the years of a series' "
+       "records follow one another, and the record before it is of 1942\n"},
+      // A year skipped in a series (a record lost), also one where the series has a sentinel.
+      {"YEAR A\n1941 1.0\n1943 1.5\n", "\n line 3, columns 1-4 \"1943\": the years of a"},
+      {"YEAR A\n1941 1.0\n19x2 *\n1943 1.5\n", "\n line 4, columns 1-4 \"1943\": the years"},
   };
   for (const Case& c : cases) {
     std::istringstream file(c.file);
