@@ -182,22 +182,38 @@ std::string year_outside(int line, long long year) {
          std::to_string(kEarliestYear) + " to " + std::to_string(kLatestYear);
 }
 
-// Why the value `kept` of entry `k`, of `year`, cannot be taken: no measurement, a year
-// past the limits, or blank records between it and the value before it (`after_value`),
-// where a value lost would move every value after it a year. Empty when it is taken.
-std::string value_fault(const std::deque<Entry>& entries, std::size_t k, float kept, long long year,
-                        bool after_value) {
-  const Entry& e = entries[k];
+// Why the value `kept` of entry `e`, of `year`, cannot be taken: no measurement, or a year
+// past the limits. Empty when it is taken.
+std::string value_fault(const Entry& e, float kept, long long year) {
   if (!is_measurement(kept)) {
     return "Rd1col: " +
            not_a_measurement(item_place(e.line, e.item), decimal_text(e.item.text), kept);
   }
   if (!year_within_limits(year)) return "Rd1col: " + year_outside(e.line, year);
-  const int blank = entries[k - 1].line + 1;
-  if (after_value && blank < e.line) {
-    return "Rd1col: line " + std::to_string(blank) +
-           " is blank between two values of a series: a value lost there would move every "
-           "value after it a year";
+  return "";
+}
+
+// Why the records of a single-column file cannot be read one item a record; empty when they
+// can. A record without an item before its "/", or with more than one item (a value split
+// by a blank, "1 8", would read as its first part), is refused, and so is a blank record
+// between two items: an id, a year or a value lost there would move every value after it
+// to another year or series.
+std::string record_fault(const std::deque<Entry>& entries) {
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const Entry& e = entries[k];
+    if (e.item.text.empty()) {
+      return "Rd1col: line " + std::to_string(e.line) + ": a \"/\" in column " +
+             std::to_string(e.item.column) + " ends the record before its item";
+    }
+    if (e.items > 1) {
+      return "Rd1col: " + item_place(e.line, e.item) +
+             " is not alone in its record: a record holds one id, year or value";
+    }
+    if (k > 0 && entries[k - 1].line + 1 < e.line) {
+      return "Rd1col: line " + std::to_string(entries[k - 1].line + 1) +
+             " is blank between two records of the data: a value, year or id lost there "
+             "would move every value after it";
+    }
   }
   return "";
 }
@@ -379,14 +395,8 @@ bool is_sentinel(const std::string& field8, const std::string& sentinel8) {
 
 bool rd1col(RecordStream& in, Console& con, SeriesSet& set) {
   const std::deque<Entry> entries = filled_entries(in);
-  for (const Entry& e : entries) {
-    if (!e.item.text.empty() && e.items == 1) continue;
-    // A value split by a blank ("1 8") would read as its first part.
-    con.say(e.item.text.empty()
-                ? "Rd1col: line " + std::to_string(e.line) + ": a \"/\" in column " +
-                      std::to_string(e.item.column) + " ends the record before its item"
-                : "Rd1col: " + item_place(e.line, e.item) + " is not alone in its record: a " +
-                      "record holds one id, year or value");
+  if (const std::string fault = record_fault(entries); !fault.empty()) {
+    con.say(fault);
     con.pause(" Hit return to continue");
     return false;
   }
@@ -440,8 +450,7 @@ bool rd1col(RecordStream& in, Console& con, SeriesSet& set) {
       if (start == SeriesStart::unclear)
         return rd1col_error(con, unclear_start(entries, k), id, number);
       const float kept = *list_single(e.item.text);
-      const std::string fault =
-          value_fault(entries, k, kept, *year + so_far.count, so_far.count > 0);
+      const std::string fault = value_fault(e, kept, *year + so_far.count);
       if (!fault.empty()) return rd1col_error(con, fault, id, number);
       if (list_integer(e.item.text)) so_far.whole = true;
       so_far.largest = std::max(so_far.largest, kept);

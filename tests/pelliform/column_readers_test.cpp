@@ -159,7 +159,7 @@ TEST(rd1col, refusals_name_the_line_the_columns_and_the_text) {
        "        line 5, columns 3-6 \"19x5\"\n"
        "        Series: B        Number:     2\n"},
       // A first year with a decimal point: a whole number is wanted.
-      {"A\n1901\n0.5\nB\n\n1901.\n", "        line 6, columns 1-5 \"1901.\"\n"},
+      {"A\n1901\n0.5\nB\n1901.\n", "        line 5, columns 1-5 \"1901.\"\n"},
       // A value with a damaged character where whole values run on: read as an id, the
       // value after it would be the first year of another series.
       {"A\n1901\n738\n6x0\n535\n302\n",
@@ -175,8 +175,9 @@ TEST(rd1col, refusals_name_the_line_the_columns_and_the_text) {
       // an id, the next value would be the first year of another series.
       {"SITE01\n1950\n12\n2Z\n59\n33\n", "Rd1col: line 4, columns 1-2 \"2Z\" is a value that"},
       {"A\n1901\n7x8\n670\n535\n", "Rd1col: line 3, columns 1-3 \"7x8\" is a value that"},
-      // A blank record between two values: a value lost there would move every later one.
-      {"A\n1901\n0.5\n\n1.5\n", "Rd1col: line 4 is blank between two values of a series"},
+      // A blank record inside the data: a value (or a year, an id) lost there would move
+      // every value after it. Blank records after the data are passed over.
+      {"A\n1901\n0.5\n\n1.5\n", "Rd1col: line 4 is blank between two records of the data"},
       // A value split by a blank would read as its first part.
       {"A\n1901\n0.5\n1 8\n", "Rd1col: line 4, column 1 \"1\" is not alone in its record"},
       // Under an id as long as the values, an item without the id's letter in its place.
@@ -201,7 +202,7 @@ TEST(rd1col, refusals_name_the_line_the_columns_and_the_text) {
 TEST(rd1col, ids_made_of_digits_start_their_series) {
   // Values with a decimal point: a record of as many digits as the id, followed by a year,
   // starts the next series.
-  std::istringstream file("101\n1900\n0.5\n0.7\n102\n1950\n1.5\n2.5\n\n103\n1960\n1e-1\n");
+  std::istringstream file("101\n1900\n0.5\n0.7\n102\n1950\n1.5\n2.5\n103\n1960\n1e-1\n\n");
   RecordStream in(file);
   PSession s;
   SeriesSet set;
@@ -273,10 +274,10 @@ TEST(rd1col, values_that_read_like_digit_ids_are_refused_with_their_line) {
       {"A\n1900\n1774.5\n1800\n1801\n",
        "Rd1col: line 4, columns 1-4 \"1800\" is a value, or the id of a new series with its "
        "first year on line 5"},
-      // Two whole values among values with a decimal point, a blank record between them.
-      {"641114\n1300\n0.5\n1\n\n2\n0.7\n",
+      // Two whole values among values with a decimal point.
+      {"641114\n1300\n0.5\n1\n2\n0.7\n",
        "Rd1col: line 4, column 1 \"1\" is a value, or the id of a new series with its first "
-       "year on line 6"},
+       "year on line 5"},
   };
   for (const Case& c : cases) {
     std::istringstream file(c.file);
