@@ -161,7 +161,7 @@ std::vector<int> dialogue_offsets(Tsi1& tsi1, RcsIo& io) {
     const std::string blank = file.blank_line == 0
                                   ? ""
                                   : "\n*** line " + std::to_string(file.blank_line) +
-                                        " is blank between two offsets: is one missing there?";
+                                        " is blank among the offsets: is one missing there?";
     pause_and_stop(io.con, "*** pith offset values read .ne. number of series. oops!\n*** " +
                                std::to_string(read.size()) + " offsets for " +
                                std::to_string(in_file) +
@@ -204,14 +204,16 @@ OffsetsRead read_offsets(RcsIo& io, const std::string& layout) {
   OffsetRecords offsets;
   int unreadable = 0;
   int line = 0;
-  int blank = 0;  // the first blank record since the latest offset
+  int blank = 0;         // the first blank record since the latest record that is not blank
+  int blanks_first = 0;  // the blank records that begin the file
   OffsetsRead file;
   for (std::string record; io.units.read_record(unit::series, record);) {
     ++line;
     if (trim_right(chomp(record)).empty()) {
       // A free-form read passes over empty records to the next value.
       if (typed) offsets.blank();
-      if (!typed && blank == 0 && offsets.size() > 0) blank = line;
+      if (!typed && blank == 0 && line > 1 + blanks_first) blank = line;
+      if (line == 1 + blanks_first) ++blanks_first;
       continue;
     }
     if (file.blank_line == 0) file.blank_line = blank;

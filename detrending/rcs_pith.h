@@ -37,7 +37,8 @@ std::vector<std::string> offset_listing(std::span<const std::string> ids,
 // field, say), stops the program naming the line.
 struct OffsetsRead {
   std::vector<int> offsets;
-  int blank_line = 0;  // the first blank record passed over between two offsets, 0: none
+  int blank_line = 0;  // free form: the first blank record passed over before an offset
+                       // and after another record, 0: none
 };
 OffsetsRead read_offsets(RcsIo& io, const std::string& layout);
 

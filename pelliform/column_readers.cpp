@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -88,33 +87,42 @@ enum class SeriesStart { no, yes, unclear };
 
 // What the values of a series read so far tell about the records after them.
 struct ValuesSoFar {
+  bool whole_in_file = false;  // the file holds whole values (whole_values)
   int count = 0;
   bool whole = false;  // a value is written without a decimal point or exponent
   float largest = 0;
 };
 
-// A set of the lengths of items (63 stands for 63 characters or more).
-class Lengths {
- public:
-  void add(std::size_t length) { bits_ |= bit(length); }
-  bool has(std::size_t length) const { return (bits_ & bit(length)) != 0; }
+bool decimal(const Entry& e) { return list_real(e.item.text) && !list_integer(e.item.text); }
 
- private:
-  static std::uint64_t bit(std::size_t length) {
-    return std::uint64_t{1} << std::min<std::size_t>(length, 63);
+// True when the file holds whole values (no decimal point or exponent): a whole number
+// between two numbers with a point, or three whole numbers in a row. Where the values have a
+// point, whole numbers stand only as an id of digits and its year, in twos; a series whose
+// one value with a point is a whole value damaged ("738" into ".38") is not such a file.
+bool whole_values(const std::deque<Entry>& entries) {
+  int run = 0;  // whole numbers in a row
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    if (!list_integer(entries[k].item.text)) {
+      run = 0;
+      continue;
+    }
+    if (++run == 3) return true;
+    if (k > 0 && k + 1 < entries.size() && decimal(entries[k - 1]) && decimal(entries[k + 1]))
+      return true;
   }
-  std::uint64_t bits_ = 0;
-};
+  return false;
+}
 
 // Whether the numeric record `k`, met after the values `so_far` of a series, starts the
 // next series. The layout has no end marker: a series ends where the next id record and
 // first-year record follow, and an id made only of digits reads as a number too. A record
 // of digits followed by a record holding a year starts the next series while every value of
-// the series has a decimal point (or an exponent), when the record has as many characters
-// as the series' own id, or when the year is 1000 or more and every value is below 1000, as
-// rings in millimetres are. Otherwise the two records read as well as two values as they do
-// as an id and its year: that is unclear, except for whole values under an id with letters,
-// which stay two values as before.
+// the series has a decimal point (or an exponent) and the file holds no whole values
+// (whole_values), when the record has as many characters as the series' own id, or when
+// the year is 1000 or more and every value is below 1000, as rings in millimetres are.
+// Otherwise the two records read as well as two values as they do as an id and its year:
+// that is unclear, except for whole values under an id with letters, which stay two values
+// as before.
 SeriesStart starts_series(const std::deque<Entry>& entries, std::size_t k, std::string_view id,
                           const ValuesSoFar& so_far) {
   const std::string& text = entries[k].item.text;
@@ -125,7 +133,9 @@ SeriesStart starts_series(const std::deque<Entry>& entries, std::size_t k, std::
   const std::optional<long long> year = list_integer(entries[k + 1].item.text);
   if (!year || !year_within_limits(*year)) return SeriesStart::no;
   const bool beyond_rings = *year >= kWidestRing && so_far.largest < kWidestRing;
-  if (!so_far.whole && (beyond_rings || text.size() == id.size())) return SeriesStart::yes;
+  if (!so_far.whole && !so_far.whole_in_file && (beyond_rings || text.size() == id.size())) {
+    return SeriesStart::yes;
+  }
   return !so_far.whole || digits_only(id) ? SeriesStart::unclear : SeriesStart::no;
 }
 
@@ -155,20 +165,26 @@ bool same_shape(std::string_view text, std::string_view id) {
   return true;
 }
 
-// True when entry `k`, no number, met where the values of the series of id `id` go on and
-// followed by a year, is told apart from the values as the next series' id: it has the
-// shape of `id` (same_shape), or a length that no value has, of those of the file before it
-// (`values`) and of the three records after that year. Damage that changes characters keeps
-// a value's length: a value lettered ("21" into "2Z") is no id, and taken for one it would
-// start a series at the next value.
-bool told_apart(const std::deque<Entry>& entries, std::size_t k, std::string_view id,
-                Lengths values) {
-  const std::string& text = entries[k].item.text;
-  if (same_shape(text, id)) return true;
-  for (std::size_t j = k + 2; j < std::min(entries.size(), k + 5); ++j) {
-    if (list_real(entries[j].item.text)) values.add(entries[j].item.text.size());
+// The most characters of a number of the file that is no first year (the record after an
+// id that is no number): the width of its values.
+std::size_t widest_value(const std::deque<Entry>& entries) {
+  std::size_t widest = 0;
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const bool year = k > 0 && !list_real(entries[k - 1].item.text);
+    if (!year && list_real(entries[k].item.text)) {
+      widest = std::max(widest, entries[k].item.text.size());
+    }
   }
-  return !values.has(text.size());
+  return widest;
+}
+
+// True when `text`, no number, met where the values of the series of id `id` go on and
+// followed by a year, is told apart from the values as the next series' id: it has the
+// shape of `id` (same_shape), or more characters than any value of the file (`widest`).
+// Damage that changes characters keeps a value's length: a value lettered ("21" into "2Z")
+// is no id, and taken for one it would start a series at the next value.
+bool told_apart(std::string_view text, std::string_view id, std::size_t widest) {
+  return same_shape(text, id) || text.size() > widest;
 }
 
 std::string damaged_value_place(const Entry& e) {
@@ -288,10 +304,18 @@ struct Row {
 };
 
 // Reads every data record after the heading into `table`; false, after the message, when a
-// record holds more or fewer fields than `columns` or the records pass the year limit.
+// record holds more or fewer fields than `columns`, when a blank record stands before it
+// (a record lost there would take a series' first or last value with it unseen), or when
+// the records pass the year limit.
 bool read_rows(RecordStream& in, Console& con, int columns, std::vector<Row>& table) {
-  while (std::optional<std::string> record = next_filled(in)) {
+  for (int before = in.number(); std::optional<std::string> record = next_filled(in);) {
     stop_if_interrupted();
+    if (in.number() > before + 1) {
+      return rdmcol_error(con, "Error reading record " + std::to_string(in.number()) + ": line " +
+                                   std::to_string(before + 1) +
+                                   " is blank between two records of the data");
+    }
+    before = in.number();
     Row row{in.number(), list_fields(*record), {}};
     // A field split by a damaged character would move every field after it to the next
     // column: a record holds as many fields as the file has columns.
@@ -299,7 +323,9 @@ bool read_rows(RecordStream& in, Console& con, int columns, std::vector<Row>& ta
       return rdmcol_error(con,
                           "Error reading record " + std::to_string(in.number()) + ": " +
                               (static_cast<int>(row.items.size()) < columns ? "fewer" : "more") +
-                              " fields than columns");
+                              " fields than columns",
+                          "line " + std::to_string(in.number()) + ": \"" +
+                              std::string(trim_right(chomp(*record))) + "\"");
     }
     if (static_cast<int>(table.size()) == kMaxYears) {
       return rdmcol_error(con, Layout("('*** data records exceed maximum allowable ',"
@@ -400,7 +426,8 @@ bool rd1col(RecordStream& in, Console& con, SeriesSet& set) {
     con.pause(" Hit return to continue");
     return false;
   }
-  Lengths lengths;  // of the values of the file read so far
+  const std::size_t widest = widest_value(entries);
+  const bool whole_in_file = whole_values(entries);
   std::size_t k = 0;
   while (k < entries.size()) {
     stop_if_interrupted();
@@ -437,11 +464,11 @@ bool rd1col(RecordStream& in, Console& con, SeriesSet& set) {
     // each value's year and size are checked as it is read. Values past the year limit are
     // counted for the message but not kept.
     std::vector<float> values;
-    ValuesSoFar so_far;
+    ValuesSoFar so_far{.whole_in_file = whole_in_file};
     for (; k < entries.size(); ++k) {
       const Entry& e = entries[k];
       const std::optional<double> v = list_real(e.item.text);
-      if (!v && year_follows(entries, k) && !told_apart(entries, k, id_text, lengths)) {
+      if (!v && year_follows(entries, k) && !told_apart(e.item.text, id_text, widest)) {
         return rd1col_error(con, damaged_value_place(e), id, number);
       }
       if (!v) break;  // the next series' id record
@@ -454,7 +481,6 @@ bool rd1col(RecordStream& in, Console& con, SeriesSet& set) {
       if (!fault.empty()) return rd1col_error(con, fault, id, number);
       if (list_integer(e.item.text)) so_far.whole = true;
       so_far.largest = std::max(so_far.largest, kept);
-      lengths.add(e.item.text.size());
       if (++so_far.count <= kMaxYears) values.push_back(kept);
     }
     if (so_far.count > kMaxYears) {

@@ -363,14 +363,14 @@ SeriesRead cdf(RecordStream& in, int& series_number, Console& console, int max_y
                                     std::to_string(in.number()) + ": " + record->fault +
                                     ": a record marked =n and =i is a series header");
       }
-      // After a series, numbers are the values that its header's count left unread (a count
-      // damaged into a smaller one), not a title: passed over, that series would lose them.
-      if (series_number > 0 && reads_as_numbers(r80)) {
+      // Numbers are values whose header is lost, or that a count damaged into a smaller one
+      // left unread, not a title: passed over, their series would lose them.
+      if (reads_as_numbers(r80)) {
         pause_and_stop(console, "*** header line read error in sbr cdf: \n" + header_facts(s, "") +
                                     "\n " + trimmed(r80) + "\n line " +
                                     std::to_string(in.number()) +
                                     ": a record of numbers where a series' header must stand: "
-                                    "values past the count of the series before it");
+                                    "values whose header is lost, or past its count");
       }
       if (++titles > kMaxCompactTitles) {
         pause_and_stop(console, "*** header line read error in sbr cdf: \n" + header_facts(s, "") +

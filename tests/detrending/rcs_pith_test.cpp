@@ -163,11 +163,11 @@ TEST(pith_offsets, bad_files_end_the_run) {
                 "data file, in their order (a title record may come first)\n"),
             std::string::npos);
 
-  // Read free form, a blank record between offsets is passed over: named, as one may be lost.
+  // Read free form, a blank record among the offsets is passed over: named, as one may be lost.
   PithRun blank;
   blank.dir.write("pith.txt", "4\n\n7\n\n");
   EXPECT_THROW(blank.run(blank.dir.path("pith.txt") + "\nm\n\n\n\n"), Stop);
-  EXPECT_NE(blank.console.find("(a title record may come first)\n*** line 2 is blank between two "
+  EXPECT_NE(blank.console.find("(a title record may come first)\n*** line 2 is blank among the "
                                "offsets: is one missing there?\n"),
             std::string::npos)
       << blank.console;

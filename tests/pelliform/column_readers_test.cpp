@@ -70,7 +70,7 @@ TEST(rdmcol, reads_a_real_file_converted_to_columns) {
 
 TEST(rd1col, values_end_at_the_first_record_that_is_not_a_number) {
   // "123" after the values of A reads as a further value, not as an id.
-  std::istringstream file("A\n1901\n0.5\n1.5\n123\nB2\n1950\n2\n3\n");
+  std::istringstream file("A\n1901\n0.5\n1.5\n123\nTREE02\n1950\n2\n3\n");
   RecordStream in(file);
   PSession s;
   SeriesSet set;
@@ -78,7 +78,7 @@ TEST(rd1col, values_end_at_the_first_record_that_is_not_a_number) {
   ASSERT_EQ(set.count(), 2);
   EXPECT_EQ(set.values[0], (std::vector<float>{0.5f, 1.5f, 123.0f}));
   EXPECT_EQ(set.rows[0].last, 1903);
-  EXPECT_EQ(set.ids[1], "B2      ");
+  EXPECT_EQ(set.ids[1], "TREE02  ");
   EXPECT_EQ(set.rows[1].first, 1950);
   EXPECT_EQ(set.rows[1].count, 2);
   EXPECT_EQ(set.summary.first, 1901);
@@ -141,7 +141,7 @@ TEST(rd1col, years_and_values_no_series_can_hold_are_refused_with_their_line) {
   }
   // The limits themselves are years; the layout has no units, so micrometres and values up
   // to the limit are taken.
-  std::istringstream ends("A\n-99999\n1.0\nB\n9998\n1774\n-999999.9\n");
+  std::istringstream ends("S1\n-99999\n1.0\nS2\n9998\n1774\n-999999.9\n");
   RecordStream in(ends);
   PSession s;
   SeriesSet set;
@@ -330,7 +330,9 @@ TEST(rdmcol, unreadable_fields_fail_with_their_message) {
        "(ids read: 0, columns given: 2; the first id heads the years)\n"
        " the file ends before a heading record\n"},
       // A value or a year that no series can hold, named with its line.
-      {"YEAR A\n1941 1.0\n\n1942 1e+39\n", "\nline 4, columns 6-10 \"1e+39\" is 1e+39: values"},
+      {"YEAR A\n1941 1.0\n1942 1e+39\n", "\nline 3, columns 6-10 \"1e+39\" is 1e+39: values"},
+      // A blank record among the data: a record lost there would go unseen.
+      {"YEAR A\n1941 1.0\n\n1942 1.5\n", "record 4: line 3 is blank between two records of the"},
       {"YEAR A\n1941 1.0\n1942 -1.0e+6\n", "\nline 3, columns 6-12 \"-1.0e+6\" is -1000000: "},
       // An item is wholly a number, an exponent only E and a sign: 0.4410 lettered in its
       // third decimal would read 0.44.

@@ -119,7 +119,7 @@ TEST(cdf, titles_blank_lines_and_failures) {
   spilled.replace(6, 2, "40");
   EXPECT_TRUE(read_all(spilled, Reader::cdf)
                   .stop.ends_with(" line 3: a record of numbers where a series' header must "
-                                  "stand: values past the count of the series before it"));
+                                  "stand: values whose header is lost, or past its count"));
   // A header with no values is passed over; a negative count is refused.
   std::string empty = header;
   empty.replace(0, 8, "       0");
