@@ -93,22 +93,15 @@ struct ValuesSoFar {
   float largest = 0;
 };
 
-bool decimal(const Entry& e) { return list_real(e.item.text) && !list_integer(e.item.text); }
-
-// True when the file holds whole values (no decimal point or exponent): a whole number
-// between two numbers with a point, or three whole numbers in a row. Where the values have a
-// point, whole numbers stand only as an id of digits and its year, in twos; a series whose
-// one value with a point is a whole value damaged ("738" into ".38") is not such a file.
+// True when the file holds whole values (no decimal point or exponent): three whole
+// numbers in a row. Where the values have a point, whole numbers stand only as an id of
+// digits and its year, in twos; a series whose one value with a point is a whole value
+// damaged ("738" into ".38") is not such a file.
 bool whole_values(const std::deque<Entry>& entries) {
   int run = 0;  // whole numbers in a row
-  for (std::size_t k = 0; k < entries.size(); ++k) {
-    if (!list_integer(entries[k].item.text)) {
-      run = 0;
-      continue;
-    }
-    if (++run == 3) return true;
-    if (k > 0 && k + 1 < entries.size() && decimal(entries[k - 1]) && decimal(entries[k + 1]))
-      return true;
+  for (const Entry& e : entries) {
+    run = list_integer(e.item.text) ? run + 1 : 0;
+    if (run == 3) return true;
   }
   return false;
 }

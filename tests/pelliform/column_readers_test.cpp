@@ -228,6 +228,12 @@ TEST(rd1col, ids_made_of_digits_start_their_series) {
   EXPECT_EQ(three.ids[1], "303011  ");
   EXPECT_EQ(three.ids[2], "12      ");
   EXPECT_EQ(three.rows[2].first, 1960);
+  // Ids longer than the values, if not than the years.
+  std::istringstream longer("AB12\n1900\n0.5\nCD34\n1950\n0.7\n");
+  RecordStream in6(longer);
+  SeriesSet sites;
+  ASSERT_TRUE(rd1col(in6, u.con, sites)) << u.out.str();
+  EXPECT_EQ(sites.ids[1], "CD34    ");
   // An id as short as whole values, with the letter of the series' own id in its place and
   // a year after it: "A02" is "302" with one character changed, but the next id.
   std::istringstream short_ids("A01\n1901\n738\n302\nA02\n1950\n535\n");
