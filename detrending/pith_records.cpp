@@ -45,12 +45,6 @@ OffsetRead offset_of_number(double value, std::string_view as_read) {
 
 }  // namespace
 
-bool split_by_blank(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  return first != std::string_view::npos &&
-         text.find_first_of(" \t", first) < text.find_last_not_of(" \t");
-}
-
 std::string pith_offset_refusal(double value, std::string_view as_read) {
   if (value >= 0 && value <= kLargestPithOffset && value == std::floor(value)) return "";
   return "pith offset " + std::string(as_read) + " is not a whole number of rings from 0 to " +
@@ -80,10 +74,16 @@ OffsetRead offset_by_layout(const Layout& layout, std::string_view record) {
   } catch (const ReadError&) {
     return {};
   }
+  const int width = static_cast<int>(f.text.size());
   if (split_by_blank(f.text)) {
+    return {true, 0, describe_field(record, f.column, width) + " hold digits split by a blank"};
+  }
+  // "    30" read by (i5) gives 3: the number goes on past the field.
+  const std::string_view after = field_text(chomp(record), f.column + width, 1);
+  if (!after.empty() && is_digit(after[0])) {
     return {true, 0,
-            describe_field(record, f.column, static_cast<int>(f.text.size())) +
-                " hold digits split by a blank"};
+            describe_field(record, f.column, width) + " hold a number that goes on in column " +
+                std::to_string(f.column + width)};
   }
   return offset_of_number(f.real, f.number);
 }

@@ -12,11 +12,6 @@ namespace dendro {
 
 class Layout;
 
-// True when a blank stands between the first and the last character of the field `text`
-// that are not blanks: the fixed-column read passes over blanks, so "30 7" would read 307
-// and "3 0" 30, a number no one wrote.
-bool split_by_blank(std::string_view text);
-
 // Why `value`, read as the text `as_read`, is no pith offset; empty when it is one.
 std::string pith_offset_refusal(double value, std::string_view as_read);
 
@@ -29,7 +24,8 @@ struct OffsetRead {
 };
 
 // The record read by `layout`, whose first field reads a number. A field whose digits a
-// blank splits is refused (split_by_blank).
+// blank splits is refused (split_by_blank), and so is one that a digit follows: the number
+// goes on past it.
 OffsetRead offset_by_layout(const Layout& layout, std::string_view record);
 
 // The record read free form: a record that begins with a number (a digit, or a sign or a

@@ -152,15 +152,22 @@ std::vector<int> dialogue_offsets(Tsi1& tsi1, RcsIo& io) {
   if (reformat_wanted(io.con)) reformat_offsets(io, name);
   io.units.files().protect(name, "the pith offset file");
 
-  const std::vector<int> read = read_offsets(io, ask_format(io));
+  const OffsetsRead file = read_offsets(io, ask_format(io));
+  const std::vector<int>& read = file.offsets;
   io.con.say(Layout("('pith offset values read: ',i5)").write(read.size()));
   const std::size_t in_file = count(tsi1.count) + tsi1.dropped.size() + tsi1.empty_places.size();
   if (read.size() != in_file) {
+    // A free-form read passes over blank records: one between offsets may be one lost.
+    const std::string blank = file.blank_line == 0
+                                  ? ""
+                                  : "\n*** line " + std::to_string(file.blank_line) +
+                                        " is blank among the offsets: is one missing there?";
     pause_and_stop(io.con, "*** pith offset values read .ne. number of series. oops!\n*** " +
                                std::to_string(read.size()) + " offsets for " +
                                std::to_string(in_file) +
                                " series: write one offset a record for each series of the data "
-                               "file, in their order (a title record may come first)");
+                               "file, in their order (a title record may come first)" +
+                               blank);
   }
   const std::vector<int> offsets = kept_offsets(tsi1, read);
   if (series_statistics_printed(printout(io))) {
@@ -191,19 +198,26 @@ std::vector<std::string> offset_listing(std::span<const std::string> ids,
   return lines;
 }
 
-std::vector<int> read_offsets(RcsIo& io, const std::string& layout) {
+OffsetsRead read_offsets(RcsIo& io, const std::string& layout) {
   std::optional<Layout> typed;
   if (!layout.empty()) typed.emplace(layout);
   OffsetRecords offsets;
   int unreadable = 0;
   int line = 0;
+  int blank = 0;         // the first blank record since the latest record that is not blank
+  int blanks_first = 0;  // the blank records that begin the file
+  OffsetsRead file;
   for (std::string record; io.units.read_record(unit::series, record);) {
     ++line;
     if (trim_right(chomp(record)).empty()) {
       // A free-form read passes over empty records to the next value.
       if (typed) offsets.blank();
+      if (!typed && blank == 0 && line > 1 + blanks_first) blank = line;
+      if (line == 1 + blanks_first) ++blanks_first;
       continue;
     }
+    if (file.blank_line == 0) file.blank_line = blank;
+    blank = 0;
     const OffsetRead read = typed ? offset_by_layout(*typed, record) : offset_free_form(record);
     if (read.number) {
       if (!read.refusal.empty()) {
@@ -227,7 +241,8 @@ std::vector<int> read_offsets(RcsIo& io, const std::string& layout) {
                     "\n*** line " + std::to_string(line) + ": \"" +
                     std::string(trim_right(chomp(record))) + "\" holds no offset");
   }
-  return offsets.values();
+  file.offsets = offsets.values();
+  return file;
 }
 
 void reformat_offsets(RcsIo& io, const std::string& name) {

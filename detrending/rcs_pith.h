@@ -35,7 +35,12 @@ std::vector<std::string> offset_listing(std::span<const std::string> ids,
 // over). At most one record may hold no number (a title line, echoed on the console); a
 // second one, or a number that is no pith offset (split by a blank in a typed layout's
 // field, say), stops the program naming the line.
-std::vector<int> read_offsets(RcsIo& io, const std::string& layout);
+struct OffsetsRead {
+  std::vector<int> offsets;
+  int blank_line = 0;  // free form: the first blank record passed over before an offset
+                       // and after another record, 0: none
+};
+OffsetsRead read_offsets(RcsIo& io, const std::string& layout);
 
 // Rewrites the multi-column pith offset file `name`, open on the series file unit, as one
 // offset per record "(i5)" after saving it as name + "_save"; asks for the number of

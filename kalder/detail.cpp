@@ -8,7 +8,6 @@
 #include <optional>
 #include <ostream>
 
-#include "detrending/pith_records.h"
 #include "series/blocks.h"
 #include "series/fit_codes.h"
 #include "series/index.h"

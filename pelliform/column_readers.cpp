@@ -59,6 +59,7 @@ bool rd1col_error(Console& con, const std::string& what, const std::string& id, 
 // A record of a column file that holds an item, with its line in the file.
 struct Entry {
   int line = 0;
+  int items = 1;  // the items of the record
   ListItem item;  // the record's first item
 };
 
@@ -73,7 +74,7 @@ std::deque<Entry> filled_entries(RecordStream& in) {
     if (blank_record(*r)) continue;
     std::vector<ListItem> items = list_fields(*r);
     if (items.empty()) items.push_back({"", static_cast<int>(r->find('/')) + 1});
-    entries.push_back({in.number(), std::move(items.front())});
+    entries.push_back({in.number(), static_cast<int>(items.size()), std::move(items.front())});
   }
   return entries;
 }
@@ -86,20 +87,35 @@ enum class SeriesStart { no, yes, unclear };
 
 // What the values of a series read so far tell about the records after them.
 struct ValuesSoFar {
+  bool whole_in_file = false;  // the file holds whole values (whole_values)
   int count = 0;
   bool whole = false;  // a value is written without a decimal point or exponent
   float largest = 0;
 };
 
+// True when the file holds whole values (no decimal point or exponent): three whole
+// numbers in a row. Where the values have a point, whole numbers stand only as an id of
+// digits and its year, in twos; a series whose one value with a point is a whole value
+// damaged ("738" into ".38") is not such a file.
+bool whole_values(const std::deque<Entry>& entries) {
+  int run = 0;  // whole numbers in a row
+  for (const Entry& e : entries) {
+    run = list_integer(e.item.text) ? run + 1 : 0;
+    if (run == 3) return true;
+  }
+  return false;
+}
+
 // Whether the numeric record `k`, met after the values `so_far` of a series, starts the
 // next series. The layout has no end marker: a series ends where the next id record and
 // first-year record follow, and an id made only of digits reads as a number too. A record
 // of digits followed by a record holding a year starts the next series while every value of
-// the series has a decimal point (or an exponent), when the record has as many characters
-// as the series' own id, or when the year is 1000 or more and every value is below 1000, as
-// rings in millimetres are. Otherwise the two records read as well as two values as they do
-// as an id and its year: that is unclear, except for whole values under an id with letters,
-// which stay two values as before.
+// the series has a decimal point (or an exponent) and the file holds no whole values
+// (whole_values), when the record has as many characters as the series' own id, or when
+// the year is 1000 or more and every value is below 1000, as rings in millimetres are.
+// Otherwise the two records read as well as two values as they do as an id and its year:
+// that is unclear, except for whole values under an id with letters, which stay two values
+// as before.
 SeriesStart starts_series(const std::deque<Entry>& entries, std::size_t k, std::string_view id,
                           const ValuesSoFar& so_far) {
   const std::string& text = entries[k].item.text;
@@ -110,7 +126,9 @@ SeriesStart starts_series(const std::deque<Entry>& entries, std::size_t k, std::
   const std::optional<long long> year = list_integer(entries[k + 1].item.text);
   if (!year || !year_within_limits(*year)) return SeriesStart::no;
   const bool beyond_rings = *year >= kWidestRing && so_far.largest < kWidestRing;
-  if (!so_far.whole && (beyond_rings || text.size() == id.size())) return SeriesStart::yes;
+  if (!so_far.whole && !so_far.whole_in_file && (beyond_rings || text.size() == id.size())) {
+    return SeriesStart::yes;
+  }
   return !so_far.whole || digits_only(id) ? SeriesStart::unclear : SeriesStart::no;
 }
 
@@ -122,47 +140,91 @@ std::string unclear_start(const std::deque<Entry>& entries, std::size_t k) {
          "id with as many digits, or give the ids a letter";
 }
 
-// True when `text`, met where a series' values end, can be its value `before` with one or
-// two characters damaged: as long, the same character or a digit in both wherever they
-// differ but in at most two places, and more digits than such places. Such an item is no id
-// the reader can tell: taken for one, it would end the series there and start another.
-bool damaged_value(std::string_view text, std::string_view before) {
-  if (text.size() != before.size()) return false;
-  int changed = 0, digits = 0;
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    const bool digit = std::isdigit(static_cast<unsigned char>(text[k]));
-    digits += digit ? 1 : 0;
-    if (text[k] != before[k] && !(digit && std::isdigit(static_cast<unsigned char>(before[k]))))
-      ++changed;
-  }
-  return changed <= 2 && digits > changed;
-}
-
-// True when entry `k`, where a series' values end, is the next series' id by its shape: the
-// letters of the series' own id `id` at their places, digits where `id` has digits ("A02"
-// after "A01"), and a first year after it. An id as short as the values is thus told from a
-// value damaged in a place or two, which would have to take the id's very letters.
-bool next_id(const std::deque<Entry>& entries, std::size_t k, std::string_view id) {
-  const std::string& text = entries[k].item.text;
-  if (text.size() != id.size() || k + 1 >= entries.size()) return false;
-  for (std::size_t j = 0; j < text.size(); ++j) {
-    const bool digit = std::isdigit(static_cast<unsigned char>(id[j]));
-    if (digit ? !std::isdigit(static_cast<unsigned char>(text[j])) : text[j] != id[j]) return false;
-  }
+// True when the record after entry `k` holds a year: entry `k` may be an id.
+bool year_follows(const std::deque<Entry>& entries, std::size_t k) {
+  if (k + 1 >= entries.size()) return false;
   const std::optional<long long> year = list_integer(entries[k + 1].item.text);
   return year && year_within_limits(*year);
 }
 
+// True when `text` holds the letters of the series' own id `id` at their places and digits
+// where `id` has digits ("A02" after "A01"): an id of the series' site.
+bool same_shape(std::string_view text, std::string_view id) {
+  if (text.size() != id.size()) return false;
+  for (std::size_t j = 0; j < text.size(); ++j) {
+    const bool digit = std::isdigit(static_cast<unsigned char>(id[j]));
+    if (digit ? !std::isdigit(static_cast<unsigned char>(text[j])) : text[j] != id[j]) return false;
+  }
+  return true;
+}
+
+// The most characters of a number of the file that is no first year (the record after an
+// id that is no number): the width of its values.
+std::size_t widest_value(const std::deque<Entry>& entries) {
+  std::size_t widest = 0;
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const bool year = k > 0 && !list_real(entries[k - 1].item.text);
+    if (!year && list_real(entries[k].item.text)) {
+      widest = std::max(widest, entries[k].item.text.size());
+    }
+  }
+  return widest;
+}
+
+// True when `text`, no number, met where the values of the series of id `id` go on and
+// followed by a year, is told apart from the values as the next series' id: it has the
+// shape of `id` (same_shape), or more characters than any value of the file (`widest`).
+// Damage that changes characters keeps a value's length: a value lettered ("21" into "2Z")
+// is no id, and taken for one it would start a series at the next value.
+bool told_apart(std::string_view text, std::string_view id, std::size_t widest) {
+  return same_shape(text, id) || text.size() > widest;
+}
+
 std::string damaged_value_place(const Entry& e) {
   return "Rd1col: " + item_place(e.line, e.item) +
-         " is a value that cannot be read, or the id of a new series\n        give every id more "
-         "characters than a value, or more than two that are not in the value's places, or the "
-         "letters of the id before it at their places";
+         " is a value that cannot be read, or the id of a new series\n        give every id "
+         "more characters than a value, or the letters of the id before it at their places";
 }
 
 std::string year_outside(int line, long long year) {
   return "line " + std::to_string(line) + ": year " + std::to_string(year) + " lies outside " +
          std::to_string(kEarliestYear) + " to " + std::to_string(kLatestYear);
+}
+
+// Why the value `kept` of entry `e`, of `year`, cannot be taken: no measurement, or a year
+// past the limits. Empty when it is taken.
+std::string value_fault(const Entry& e, float kept, long long year) {
+  if (!is_measurement(kept)) {
+    return "Rd1col: " +
+           not_a_measurement(item_place(e.line, e.item), decimal_text(e.item.text), kept);
+  }
+  if (!year_within_limits(year)) return "Rd1col: " + year_outside(e.line, year);
+  return "";
+}
+
+// Why the records of a single-column file cannot be read one item a record; empty when they
+// can. A record without an item before its "/", or with more than one item (a value split
+// by a blank, "1 8", would read as its first part), is refused, and so is a blank record
+// between two items: an id, a year or a value lost there would move every value after it
+// to another year or series.
+std::string record_fault(const std::deque<Entry>& entries) {
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const Entry& e = entries[k];
+    if (e.item.text.empty()) {
+      return "Rd1col: line " + std::to_string(e.line) + ": a \"/\" in column " +
+             std::to_string(e.item.column) + " ends the record before its item";
+    }
+    if (e.items > 1) {
+      return "Rd1col: " + item_place(e.line, e.item) +
+             " is not alone in its record: a record holds one id, year or value";
+    }
+    if (k > 0 && entries[k - 1].line + 1 < e.line) {
+      return "Rd1col: line " + std::to_string(entries[k - 1].line + 1) +
+             " is blank between two records of the data: a value, year or id lost there "
+             "would move every value after it";
+    }
+  }
+  return "";
 }
 
 // Shows a refusal of the multi-column reader after a blank line; `place` names the field
@@ -193,6 +255,130 @@ int column_count(Console& con) {
     } catch (const ReadError&) {
     }
   }
+}
+
+// The ids of the heading record, the year column's heading first. A heading that holds tabs
+// or commas is taken apart at them alone, so that an id keeps its blanks ("AB 1", as
+// kalder's tab- and comma-delimited series saves write it); one of blanks alone is read free
+// form. Each id is taken without the blanks around it.
+std::vector<std::string> heading_ids(std::string_view heading) {
+  heading = chomp(heading);
+  if (heading.find_first_of("\t,") == std::string_view::npos) return list_items(heading);
+  std::vector<std::string> ids;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = heading.find_first_of("\t,", start);
+    ids.emplace_back(trim(heading.substr(start, end - start)));
+    if (end == std::string_view::npos) return ids;
+    start = end + 1;
+  }
+}
+
+// Reads the heading record into `ids`; false, after the message, when it holds fewer ids
+// than `columns`.
+bool read_heading(RecordStream& in, Console& con, int columns, std::vector<std::string>& ids) {
+  const std::optional<std::string> heading = next_filled(in);
+  if (heading) ids = heading_ids(*heading);
+  if (static_cast<int>(ids.size()) >= columns) return true;
+  return rdmcol_error(con,
+                      "Error reading the heading record: fewer ids than columns (ids read: " +
+                          std::to_string(ids.size()) + ", columns given: " +
+                          std::to_string(columns) + "; the first id heads the years)",
+                      heading ? "line " + std::to_string(in.number()) + ": \"" +
+                                    std::string(trim_right(*heading)) + "\""
+                              : "the file ends before a heading record");
+}
+
+// A data record of a multi-column file as text fields, one per column, with its line in the
+// file; each field keeps the item as the record holds it, for the messages.
+struct Row {
+  int line = 0;
+  std::vector<ListItem> items;
+  std::vector<std::string> fields;  // the items in 8 characters, as they are read
+};
+
+// Reads every data record after the heading into `table`; false, after the message, when a
+// record holds more or fewer fields than `columns`, when a blank record stands before it
+// (a record lost there would take a series' first or last value with it unseen), or when
+// the records pass the year limit.
+bool read_rows(RecordStream& in, Console& con, int columns, std::vector<Row>& table) {
+  for (int before = in.number(); std::optional<std::string> record = next_filled(in);) {
+    stop_if_interrupted();
+    if (in.number() > before + 1) {
+      return rdmcol_error(con, "Error reading record " + std::to_string(in.number()) + ": line " +
+                                   std::to_string(before + 1) +
+                                   " is blank between two records of the data");
+    }
+    before = in.number();
+    Row row{in.number(), list_fields(*record), {}};
+    // A field split by a damaged character would move every field after it to the next
+    // column: a record holds as many fields as the file has columns.
+    if (static_cast<int>(row.items.size()) != columns) {
+      return rdmcol_error(con,
+                          "Error reading record " + std::to_string(in.number()) + ": " +
+                              (static_cast<int>(row.items.size()) < columns ? "fewer" : "more") +
+                              " fields than columns",
+                          "line " + std::to_string(in.number()) + ": \"" +
+                              std::string(trim_right(chomp(*record))) + "\"");
+    }
+    if (static_cast<int>(table.size()) == kMaxYears) {
+      return rdmcol_error(con, Layout("('*** data records exceed maximum allowable ',"
+                                      "'length: ',i5,' max ***')")
+                                       .write(kMaxYears) +
+                                   "\n    the file holds more than " + std::to_string(kMaxYears) +
+                                   " records of years after its heading:\n    " +
+                                   split_by_years(kMaxYears));
+    }
+    for (const ListItem& item : row.items) row.fields.push_back(field(item.text, kFieldWidth));
+    table.push_back(std::move(row));
+  }
+  return true;
+}
+
+// Adds the series of column `column` (0-based, after the years) of `table` to `set`: from
+// its first field that is not the sentinel to its last, a sentinel between them a missing
+// year. False, after the message, when a value or a year cannot be read or held, or when the
+// years of the series' records do not follow one another: a year damaged, or a record lost,
+// would move values to other years.
+bool store_column(Console& con, const std::vector<Row>& table, std::size_t column,
+                  const std::string& sentinel, const std::string& id, SeriesSet& set) {
+  const char* kBadValue = "Error reading y values check sentinel if ******* enter *";
+  const char* kBadYear = "Error reading time steps";
+  std::vector<float> values;
+  int first_year = 0;
+  long long previous = 0;  // the year of the latest record since the series' first value
+  for (const Row& row : table) {
+    const std::vector<std::string>& fields = row.fields;
+    const std::optional<long long> year = list_integer(trim_right(fields[0]));
+    if (is_sentinel(fields[column], sentinel)) {
+      // A year that does not read leaves `previous` behind: the next value is refused.
+      if (!values.empty() && year) previous = *year;
+      continue;
+    }
+    const std::string_view text = trim_right(fields[column]);
+    const std::optional<double> v = list_real(text);
+    const std::string place = item_place(row.line, row.items[column]);
+    if (!v) return rdmcol_error(con, kBadValue, place);
+    const float kept = *list_single(text);
+    if (!is_measurement(kept)) {
+      return rdmcol_error(con, not_a_measurement(place, decimal_text(text), kept));
+    }
+    if (!year) return rdmcol_error(con, kBadYear, item_place(row.line, row.items[0]));
+    if (!year_within_limits(*year)) return rdmcol_error(con, year_outside(row.line, *year));
+    if (values.empty()) {
+      first_year = static_cast<int>(*year);
+    } else if (*year != previous + 1) {
+      return rdmcol_error(con, kBadYear,
+                          item_place(row.line, row.items[0]) +
+                              ": the years of a series' records follow one another, and the "
+                              "record before it is of " +
+                              std::to_string(previous));
+    }
+    values.resize(count(*year - first_year), kMissing);  // a sentinel between values
+    values.push_back(kept);
+    previous = *year;
+  }
+  set.add(id, first_year, std::move(values));
+  return true;
 }
 
 }  // namespace
@@ -228,13 +414,13 @@ bool is_sentinel(const std::string& field8, const std::string& sentinel8) {
 
 bool rd1col(RecordStream& in, Console& con, SeriesSet& set) {
   const std::deque<Entry> entries = filled_entries(in);
-  for (const Entry& e : entries) {
-    if (!e.item.text.empty()) continue;
-    con.say("Rd1col: line " + std::to_string(e.line) + ": a \"/\" in column " +
-            std::to_string(e.item.column) + " ends the record before its item");
+  if (const std::string fault = record_fault(entries); !fault.empty()) {
+    con.say(fault);
     con.pause(" Hit return to continue");
     return false;
   }
+  const std::size_t widest = widest_value(entries);
+  const bool whole_in_file = whole_values(entries);
   std::size_t k = 0;
   while (k < entries.size()) {
     stop_if_interrupted();
@@ -271,12 +457,11 @@ bool rd1col(RecordStream& in, Console& con, SeriesSet& set) {
     // each value's year and size are checked as it is read. Values past the year limit are
     // counted for the message but not kept.
     std::vector<float> values;
-    ValuesSoFar so_far;
+    ValuesSoFar so_far{.whole_in_file = whole_in_file};
     for (; k < entries.size(); ++k) {
       const Entry& e = entries[k];
       const std::optional<double> v = list_real(e.item.text);
-      if (!v && so_far.count > 0 && damaged_value(e.item.text, entries[k - 1].item.text) &&
-          !next_id(entries, k, id_text)) {
+      if (!v && year_follows(entries, k) && !told_apart(e.item.text, id_text, widest)) {
         return rd1col_error(con, damaged_value_place(e), id, number);
       }
       if (!v) break;  // the next series' id record
@@ -285,16 +470,8 @@ bool rd1col(RecordStream& in, Console& con, SeriesSet& set) {
       if (start == SeriesStart::unclear)
         return rd1col_error(con, unclear_start(entries, k), id, number);
       const float kept = *list_single(e.item.text);
-      if (!is_measurement(kept)) {
-        return rd1col_error(con,
-                            "Rd1col: " + not_a_measurement(item_place(e.line, e.item),
-                                                           decimal_text(e.item.text), kept),
-                            id, number);
-      }
-      if (!year_within_limits(*year + so_far.count)) {
-        return rd1col_error(con, "Rd1col: " + year_outside(e.line, *year + so_far.count), id,
-                            number);
-      }
+      const std::string fault = value_fault(e, kept, *year + so_far.count);
+      if (!fault.empty()) return rd1col_error(con, fault, id, number);
       if (list_integer(e.item.text)) so_far.whole = true;
       so_far.largest = std::max(so_far.largest, kept);
       if (++so_far.count <= kMaxYears) values.push_back(kept);
@@ -320,94 +497,12 @@ bool rdmcol(RecordStream& in, Console& con, SeriesSet& set) {
     too_many_series(con, series, "");
     return false;
   }
-
-  // The heading record: the year column's heading, then one id per series.
-  std::optional<std::string> heading = next_filled(in);
-  std::vector<std::string> ids = heading ? list_items(*heading) : std::vector<std::string>{};
-  if (static_cast<int>(ids.size()) < columns) {
-    return rdmcol_error(con,
-                        "Error reading the heading record: fewer ids than columns (ids read: " +
-                            std::to_string(ids.size()) + ", columns given: " +
-                            std::to_string(columns) + "; the first id heads the years)",
-                        heading ? "line " + std::to_string(in.number()) + ": \"" +
-                                      std::string(trim_right(*heading)) + "\""
-                                : "the file ends before a heading record");
-  }
-
-  // Every data record as text fields, one per column, with its line in the file; each
-  // field keeps the item as the record holds it, for the messages.
-  struct Row {
-    int line = 0;
-    std::vector<ListItem> items;
-    std::vector<std::string> fields;  // the items in 8 characters, as they are read
-  };
+  std::vector<std::string> ids;
   std::vector<Row> table;
-  while (std::optional<std::string> record = next_filled(in)) {
-    stop_if_interrupted();
-    Row row{in.number(), list_fields(*record), {}};
-    // A field split by a damaged character would move every field after it to the next
-    // column: a record holds as many fields as the file has columns.
-    if (static_cast<int>(row.items.size()) != columns) {
-      return rdmcol_error(con,
-                          "Error reading record " + std::to_string(in.number()) + ": " +
-                              (static_cast<int>(row.items.size()) < columns ? "fewer" : "more") +
-                              " fields than columns");
-    }
-    if (static_cast<int>(table.size()) == kMaxYears) {
-      return rdmcol_error(con, Layout("('*** data records exceed maximum allowable ',"
-                                      "'length: ',i5,' max ***')")
-                                       .write(kMaxYears) +
-                                   "\n    the file holds more than " + std::to_string(kMaxYears) +
-                                   " records of years after its heading:\n    " +
-                                   split_by_years(kMaxYears));
-    }
-    row.items.resize(count(columns));
-    for (const ListItem& item : row.items) row.fields.push_back(field(item.text, kFieldWidth));
-    table.push_back(std::move(row));
-  }
-
-  const char* kBadValue = "Error reading y values check sentinel if ******* enter *";
-  const char* kBadYear = "Error reading time steps";
+  if (!read_heading(in, con, columns, ids) || !read_rows(in, con, columns, table)) return false;
   for (int c = 2; c <= columns; ++c) {
     stop_if_interrupted();
-    const auto column = at(c);
-    std::vector<float> values;
-    int first_year = 0;
-    for (const Row& row : table) {
-      const std::vector<std::string>& fields = row.fields;
-      if (is_sentinel(fields[column], sentinel)) continue;
-      const std::string_view text = trim_right(fields[column]);
-      const std::optional<double> v = list_real(text);
-      const std::string place = item_place(row.line, row.items[column]);
-      if (!v) return rdmcol_error(con, kBadValue, place);
-      const float kept = *list_single(text);
-      if (!is_measurement(kept)) {
-        return rdmcol_error(con, not_a_measurement(place, decimal_text(text), kept));
-      }
-      const std::optional<long long> year = list_integer(trim_right(fields[0]));
-      if (!year) return rdmcol_error(con, kBadYear, item_place(row.line, row.items[0]));
-      if (!year_within_limits(*year)) return rdmcol_error(con, year_outside(row.line, *year));
-      if (values.empty()) {
-        first_year = static_cast<int>(*year);
-      } else {
-        // Years between this value and the last one stored are missing.
-        const long long position = *year - first_year;
-        const auto stored = static_cast<long long>(values.size());
-        if (position < stored) {
-          return rdmcol_error(con, kBadYear,
-                              item_place(row.line, row.items[0]) +
-                                  ": the years must rise, and the column's last value is of " +
-                                  std::to_string(first_year + stored - 1));
-        }
-        if (position >= kMaxYears) {
-          too_long(con, ids[column], first_year, static_cast<int>(position + 1));
-          return false;
-        }
-        values.resize(count(position), kMissing);
-      }
-      values.push_back(kept);
-    }
-    set.add(ids[column], first_year, std::move(values));
+    if (!store_column(con, table, at(c), sentinel, ids[at(c)], set)) return false;
   }
   set.summary = set.span_of_series();
   return true;

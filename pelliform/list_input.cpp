@@ -50,8 +50,10 @@ std::string item_place(int line, const ListItem& item) {
 
 namespace {
 
-// The item as text that strtod and strtof read whole (D and Q exponents as E), or nothing
-// when it is no real number.
+// The item as text that strtod and strtof read whole, or nothing when it is no real number.
+// An exponent is taken as spreadsheets, C and Fortran programs write one, E and a sign
+// ("4.4e-1", "1.5E+03"): a digit damaged into a letter ("0.44q0", "0.44d0", "0.44e0" for
+// 0.4410) would read as another number.
 std::optional<std::string> real_text(std::string_view item) {
   std::size_t k = 0;
   if (k < item.size() && (item[k] == '+' || item[k] == '-')) ++k;
@@ -61,16 +63,13 @@ std::optional<std::string> real_text(std::string_view item) {
     mantissa += digits_at(item, k);
   }
   if (mantissa == 0) return std::nullopt;
-  const std::size_t mantissa_end = k;
-  if (k < item.size() && std::string_view("eEdDqQ").find(item[k]) != std::string_view::npos) {
-    ++k;
-    if (k < item.size() && (item[k] == '+' || item[k] == '-')) ++k;
+  if (k + 1 < item.size() && (item[k] == 'e' || item[k] == 'E') &&
+      (item[k + 1] == '+' || item[k + 1] == '-')) {
+    k += 2;
     if (digits_at(item, k) == 0) return std::nullopt;
   }
   if (k != item.size()) return std::nullopt;
-  std::string text(item);
-  if (mantissa_end < text.size()) text[mantissa_end] = 'e';  // D and Q exponents read as E
-  return text;
+  return std::string(item);
 }
 
 }  // namespace

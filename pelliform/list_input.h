@@ -25,7 +25,7 @@ std::vector<ListItem> list_fields(std::string_view record);
 std::string item_place(int line, const ListItem& item);
 
 // The item read as a real number: optional sign, digits with at most one decimal point
-// (at least one digit), optional exponent introduced by E, D or Q. Nothing otherwise.
+// (at least one digit), optional exponent of E (or e) and a sign. Nothing otherwise.
 std::optional<double> list_real(std::string_view item);
 // The same number rounded once to single precision: the float nearest its decimal value
 // (not the double rounded again).

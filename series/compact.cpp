@@ -45,9 +45,9 @@ std::optional<HeaderRecord> next_header(RecordStream& in, const Layout& header) 
     HeaderRecord h{first_80(*record), std::nullopt, ""};
     if (all_blank(h.text)) continue;
     try {
-      h.fields = header.read(h.text, 3);
+      h.fields = header.read(h.text, 3, FieldReading::exact);
     } catch (const ReadError& e) {
-      h.fault = describe_field(h.text, e.column, e.width) + " do not read as a number";
+      h.fault = describe_field(h.text, e.column, e.width) + " " + e.fault;
     }
     return h;
   }
@@ -177,7 +177,8 @@ ValuesRead read_values(RecordStream& in, std::string_view layout, int count, Ser
   };
   try {
     if (!reads_numbers(layout)) throw FormatError("text field in a value layout");
-    const std::vector<Field> fields = Layout(layout).read(next, static_cast<std::size_t>(count));
+    const std::vector<Field> fields =
+        Layout(layout).read(next, static_cast<std::size_t>(count), FieldReading::exact);
     r.values.reserve(fields.size());
     const double scale = power_of_ten(exponent);
     for (const Field& f : fields) {
@@ -209,8 +210,7 @@ ValuesRead read_values(RecordStream& in, std::string_view layout, int count, Ser
     r.where = r.end_of_file ? "the file ends after line " + std::to_string(in.number()) +
                                   ", before the last" + announced
                             : "line " + std::to_string(lines[at(e.record)]) + ": " +
-                                  describe_field(r.last_record, e.column, e.width) +
-                                  " do not read as a number";
+                                  describe_field(r.last_record, e.column, e.width) + " " + e.fault;
   } catch (const FormatError&) {
     r.error = true;
     r.where = "line " + header_line + ": the value layout \"" + std::string(trim_right(layout)) +
@@ -233,6 +233,59 @@ std::string header_facts(const SeriesRead& s, std::string_view descriptor) {
   return Layout("(1x,a8,1x," + year_descriptor(s.first_year, 5, 0) + ",1x," + whole_i(s.n, 5) +
                 ",2x,a8)")
       .write(s.id, s.first_year, s.n, field(descriptor, 8));
+}
+
+// The slots of a mib pex decade record: slot k (0 to 9) holds a value in the four columns
+// from 11 + 7k, read as hundredths, and its count in the three after them.
+int mib_slot_column(int slot) { return 11 + 7 * slot; }
+
+// Reads the n = s.n values of the series whose header `s` holds from the decade records
+// that follow it, with their counts as the depth. The first record begins with the slots of
+// the years before the first year in its decade, which hold no value of the series and are
+// not read. Every field read holds its number exactly (FieldReading::exact): "6 8" is no
+// 6.78, nor a blank 0. `last` gets each record as it is read; `refuse` stops the run.
+template <class Refuse>
+void read_mib_decades(RecordStream& in, SeriesRead& s, std::string& last, const Refuse& refuse) {
+  int skip = 0;  // slots before the first year in its decade
+  if (s.first_year >= 0) {
+    skip = s.first_year % 10;
+  } else {
+    const int r = std::abs(s.first_year % 10);
+    skip = r == 0 ? 0 : 10 - r;
+  }
+  const Layout decade("(10x,10(f4.2,i3))");
+  const Layout first_decade("(t" + std::to_string(mib_slot_column(skip)) + ",10(f4.2,i3))");
+  const int last_year = s.first_year + s.n - 1;
+  s.values.reserve(static_cast<std::size_t>(s.n));
+  s.depth.reserve(static_cast<std::size_t>(s.n));
+  for (int slot = skip, year = s.first_year; year <= last_year; slot = 0) {
+    std::optional<std::string> data = in.next();
+    if (!data) {
+      refuse("the file ends after this line, before the value of " + std::to_string(year) +
+             " (the series runs to " + std::to_string(last_year) + ")");
+    }
+    last = *data;
+    const int here = std::min(10 - slot, last_year - year + 1);
+    std::vector<Field> f;
+    try {
+      f = (year == s.first_year ? first_decade : decade)
+              .read(last, static_cast<std::size_t>(2 * here), FieldReading::exact);
+    } catch (const ReadError& e) {
+      refuse(describe_field(last, e.column, e.width) + " " + e.fault);
+    }
+    for (int j = 0; j < here; ++j, ++year) {
+      const Field& value = f[static_cast<std::size_t>(2 * j)];
+      const Field& count = f[static_cast<std::size_t>(2 * j + 1)];
+      if (value.beyond_end || count.beyond_end) {
+        const int column = mib_slot_column(slot + j) + (value.beyond_end ? 0 : 4);
+        refuse("the record ends before column " + std::to_string(column) + ", where the " +
+               (value.beyond_end ? "value" : "count") + " of " + std::to_string(year) +
+               " would be");
+      }
+      s.values.push_back(value.real_single);
+      s.depth.push_back(static_cast<int>(count.integer));
+    }
+  }
 }
 
 }  // namespace
@@ -310,6 +363,15 @@ SeriesRead cdf(RecordStream& in, int& series_number, Console& console, int max_y
                                     std::to_string(in.number()) + ": " + record->fault +
                                     ": a record marked =n and =i is a series header");
       }
+      // Numbers are values whose header is lost, or that a count damaged into a smaller one
+      // left unread, not a title: passed over, their series would lose them.
+      if (reads_as_numbers(r80)) {
+        pause_and_stop(console, "*** header line read error in sbr cdf: \n" + header_facts(s, "") +
+                                    "\n " + trimmed(r80) + "\n line " +
+                                    std::to_string(in.number()) +
+                                    ": a record of numbers where a series' header must stand: "
+                                    "values whose header is lost, or past its count");
+      }
       if (++titles > kMaxCompactTitles) {
         pause_and_stop(console, "*** header line read error in sbr cdf: \n" + header_facts(s, "") +
                                     "\n " + trimmed(r80));
@@ -336,7 +398,7 @@ SeriesRead cdf(RecordStream& in, int& series_number, Console& console, int max_y
     int exponent = 0;
     std::string refused;  // why the header itself cannot lead to values
     try {
-      exponent = static_cast<int>(scale.read(r80, 1)[0].integer);
+      exponent = static_cast<int>(scale.read(r80, 1, FieldReading::exact)[0].integer);
     } catch (const ReadError& e) {
       refused = line + describe_field(r80, e.column, e.width) + " do not read as a scale exponent";
     }
@@ -387,12 +449,11 @@ SeriesRead datar(RecordStream& in, std::string& title, Console& console, int max
     const std::string line = "line " + std::to_string(in.number()) + ": ";
     std::vector<Field> h;
     try {
-      h = header.read(r80, 3);
+      h = header.read(r80, 3, FieldReading::exact);
     } catch (const ReadError& e) {
       if (!mark && !parentheses) continue;
       pause_and_stop(console, ">> sbr datar:  header read error\n " + trimmed(r80) + "\n " + line +
-                                  describe_field(r80, e.column, e.width) +
-                                  " do not read as a number");
+                                  describe_field(r80, e.column, e.width) + " " + e.fault);
     }
     if (!parentheses) {
       if (!mark) continue;
@@ -424,7 +485,6 @@ SeriesRead datar(RecordStream& in, std::string& title, Console& console, int max
 }
 
 SeriesRead rinfrn(RecordStream& in, int& series_number, Console& console, int max_years) {
-  const Layout decade("(10x,10(f4.2,i3))");
   SeriesRead s;
   int errors = 0;
   for (;;) {
@@ -461,49 +521,7 @@ SeriesRead rinfrn(RecordStream& in, int& series_number, Console& console, int ma
     }
     s.n = static_cast<int>(n);
     if (s.n > max_years) return s;  // too long: the caller reports it
-    int skip = 0;                   // slots before the first year in its decade
-    if (s.first_year >= 0) {
-      skip = s.first_year % 10;
-    } else {
-      const int r = std::abs(s.first_year % 10);
-      skip = r == 0 ? 0 : 10 - r;
-    }
-    const int pairs = skip + s.n;
-    s.values.reserve(static_cast<std::size_t>(s.n));
-    s.depth.reserve(static_cast<std::size_t>(s.n));
-    for (int taken = 0; taken < pairs;) {
-      // The year of the next slot, for the messages.
-      const std::string year = std::to_string(s.first_year - skip + taken);
-      std::optional<std::string> data = in.next();
-      if (!data) {
-        refuse("the file ends after this line, before the value of " + year +
-               " (the series runs to " + std::to_string(h.last_year) + ")");
-      }
-      last = *data;
-      std::vector<Field> f;
-      const int here = std::min(10, pairs - taken);
-      try {
-        f = decade.read(last, static_cast<std::size_t>(2 * here));
-      } catch (const ReadError& e) {
-        refuse(describe_field(last, e.column, e.width) + " do not read as a number");
-      }
-      for (int j = 0; j < here; ++j, ++taken) {
-        const Field& value = f[static_cast<std::size_t>(2 * j)];
-        const int column = 11 + 7 * j;  // of the value's 4 columns
-        if (value.beyond_end) {
-          refuse("the record ends before column " + std::to_string(column) +
-                 ", where the value of " + std::to_string(s.first_year - skip + taken) +
-                 " would be");
-        }
-        if (taken < skip) continue;
-        const std::string refused =
-            refusal(describe_field(last, column, 4), value.real_single, decimal_text(value.number),
-                    "0.01 mm", SeriesValues::ring_widths);
-        if (!refused.empty()) refuse(refused);
-        s.values.push_back(value.real_single);
-        s.depth.push_back(static_cast<int>(f[static_cast<std::size_t>(2 * j + 1)].integer));
-      }
-    }
+    read_mib_decades(in, s, last, refuse);
     series_number = std::max(series_number, 0) + 1;
     return s;
   }

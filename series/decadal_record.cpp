@@ -57,10 +57,8 @@ enum class Shape { blank, justified, loose, split };
 Shape shape(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return Shape::blank;
+  if (split_by_blank(text)) return Shape::split;
   const auto last = text.find_last_not_of(" \t");
-  if (text.substr(first, last - first + 1).find_first_of(" \t") != std::string_view::npos) {
-    return Shape::split;
-  }
   return last + 1 < text.size() ? Shape::loose : Shape::justified;
 }
 

@@ -8,15 +8,20 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+
+#include "series/records.h"
 
 namespace dendro {
 
-ReadError::ReadError(const std::string& message, int record_no, int column_no, int width_no)
+ReadError::ReadError(const std::string& message, int record_no, int column_no, int width_no,
+                     std::string fault_text)
     : std::runtime_error(message + " (record " + std::to_string(record_no) + ", column " +
                          std::to_string(column_no) + ")"),
       record(record_no),
       column(column_no),
-      width(width_no) {}
+      width(width_no),
+      fault(std::move(fault_text)) {}
 
 namespace {
 
@@ -628,6 +633,7 @@ std::optional<std::string> normalise_real(const std::string& s, int implied) {
 
 struct RecordReader {
   const std::function<std::optional<std::string>()>& next_record;
+  FieldReading how = FieldReading::fortran;
   std::string record;
   int record_no = 1;
   std::size_t pos = 0;
@@ -652,6 +658,29 @@ struct RecordReader {
   }
 };
 
+// Why a numeric field of `kind` does not hold a number as a layout writes it (see
+// FieldReading::exact); empty when it does. `cut`: the record ends inside the field.
+std::string inexact(std::string_view text, Kind kind, bool cut) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos)
+    return cut ? "are cut short by the end of the line" : "are blank";
+  if (text.find_first_not_of(" \t0123456789+-.eEdDqQ") != std::string_view::npos) {
+    return "do not read as a number";
+  }
+  if (split_by_blank(text)) return "hold digits split by a blank";
+  if (cut) return "are cut short by the end of the line";
+  if (text.find_last_not_of(" \t") + 1 < text.size()) {
+    return "hold digits that do not end in the last column of their field";
+  }
+  if (kind == Kind::exponent) return "";
+  // A sign after the first character begins an exponent too ("12-3" reads 0.012).
+  const std::string_view number = text.substr(first + 1);
+  if (number.find_first_of("eEdDqQ+-") != std::string_view::npos) {
+    return "hold an exponent where the field takes none";
+  }
+  return "";
+}
+
 Field read_field(const Step& n, RecordReader& r) {
   Field f;
   int column = static_cast<int>(r.pos) + 1;
@@ -659,6 +688,15 @@ Field read_field(const Step& n, RecordReader& r) {
   f.record = r.record_no;
   f.column = column;
   if (n.overflow != Overflow::stars) throw FormatError("a spaced or open field cannot be read");
+  if (n.kind != Kind::alpha && r.how == FieldReading::exact && !f.beyond_end && n.width > 0) {
+    const auto width = static_cast<std::size_t>(n.width);
+    const std::string fault = inexact(std::string_view(r.record).substr(r.pos, width), n.kind,
+                                      r.pos + width > r.record.size());
+    if (!fault.empty()) {
+      throw ReadError("not a number as written: \"" + r.record.substr(r.pos, width) + "\"",
+                      r.record_no, column, n.width, fault);
+    }
+  }
   switch (n.kind) {
     case Kind::alpha:
       f.text = n.width < 0 ? r.take_rest() : r.take(static_cast<std::size_t>(n.width));
@@ -731,8 +769,8 @@ std::string Layout::write_values(std::span<const Value> values) const {
 }
 
 std::vector<Field> Layout::read(const std::function<std::optional<std::string>()>& next_record,
-                                std::size_t count) const {
-  RecordReader r{next_record, {}, 0, 0};
+                                std::size_t count, FieldReading how) const {
+  RecordReader r{next_record, how, {}, 0, 0};
   r.advance();
   std::vector<Field> fields;
   fields.reserve(count);
@@ -765,14 +803,15 @@ std::vector<Field> Layout::read(const std::function<std::optional<std::string>()
   return fields;
 }
 
-std::vector<Field> Layout::read(std::string_view record, std::size_t count) const {
+std::vector<Field> Layout::read(std::string_view record, std::size_t count,
+                                FieldReading how) const {
   bool given = false;
   std::function<std::optional<std::string>()> one = [&]() -> std::optional<std::string> {
     if (given) return std::nullopt;
     given = true;
     return std::string(record);
   };
-  return read(one, count);
+  return read(one, count, how);
 }
 
 std::vector<ListWord> list_words(std::string_view record, std::size_t count) {

@@ -48,13 +48,27 @@ class FormatError : public std::runtime_error {
 
 // A field that cannot be read. `record` and `column` are 1-based; `width` is the number of
 // columns of the field (0 when no field was being read, as at the end of the input).
+// `fault` says what is wrong with the field, to follow its columns in a message ("do not
+// read as a number", "hold digits split by a blank").
 class ReadError : public std::runtime_error {
  public:
-  ReadError(const std::string& message, int record, int column, int width = 0);
+  ReadError(const std::string& message, int record, int column, int width = 0,
+            std::string fault = "do not read as a number");
   int record;
   int column;
   int width;
+  std::string fault;
 };
+
+// How Layout::read takes a numeric field. `fortran`, as a Fortran read does: blanks are passed
+// over ("1 8" reads 18, a blank field 0) and any real field takes an exponent ("3q0" in f4.2
+// reads 0.03); log files and layouts typed at a question rely on it. `exact`, for the data
+// readers: a field holds a number as a layout writes it, a sign, digits and (F and E fields)
+// a point, ending in its last column, with an exponent only in an E field; a blank field, a
+// blank inside or after the digits, a field the record's end cuts short and an exponent in an
+// I or F field are ReadErrors. In both, a field that begins after the record's end reads as
+// blanks, marked beyond_end, for the caller to say that the record ended.
+enum class FieldReading { fortran, exact };
 
 // One value handed to Layout::write.
 using Value = std::variant<long long, double, std::string_view>;
@@ -199,11 +213,12 @@ class Layout {
   // Reads `count` fields from one record; a field beyond the end of the record reads as
   // blanks (a number as 0). Throws ReadError when a field cannot be read or when the
   // layout needs a second record.
-  std::vector<Field> read(std::string_view record, std::size_t count) const;
+  std::vector<Field> read(std::string_view record, std::size_t count,
+                          FieldReading how = FieldReading::fortran) const;
   // As above over several records: `next_record` gives the next one, or nothing at the
   // end of the input (a ReadError then).
   std::vector<Field> read(const std::function<std::optional<std::string>()>& next_record,
-                          std::size_t count) const;
+                          std::size_t count, FieldReading how = FieldReading::fortran) const;
 
   const std::string& text() const { return text_; }
 

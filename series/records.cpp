@@ -91,6 +91,12 @@ std::optional<float> decimal_value(std::string_view number, int exponent) {
   return value;
 }
 
+bool split_by_blank(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  return first != std::string_view::npos &&
+         text.find_first_of(" \t", first) < text.find_last_not_of(" \t");
+}
+
 bool reads_as_numbers(std::string_view text) {
   bool digit = false;
   for (std::size_t k = 0; k < text.size(); ++k) {

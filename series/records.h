@@ -94,6 +94,11 @@ std::string not_a_measurement(std::string_view place, std::string_view value, fl
 // numbers from a title by it where the record's year does not read.
 bool reads_as_numbers(std::string_view text);
 
+// True when a blank stands between the first and the last character of the field `text`
+// that are not blanks: the fixed-column read passes over blanks, so "30 7" would read 307
+// and "3 0" 30, a number no one wrote.
+bool split_by_blank(std::string_view text);
+
 // The `width` characters of `record` from column `column` (1-based), fewer where the
 // record ends inside them, none where it ends before them.
 std::string_view field_text(std::string_view record, int column, int width);

@@ -133,14 +133,18 @@ TEST(pith_offsets, bad_files_end_the_run) {
   // An offset counts rings: a whole number from 0 to 4999 (4294967296 would wrap to 0 in
   // an integer), refused naming its line. Read free form, a record that begins with a
   // number is an offset, never the title: taken for one, "1.5" would move every later
-  // offset a series up. A typed layout's field split by a blank would read 30.
+  // offset a series up; so is one begun by a point (".5"). A typed layout's field split by a
+  // blank would read 30, and one that a digit follows ("    30" read by (i5)) 3.
   const std::string not_whole = " is not a whole number of rings from 0 to 4999";
   const std::vector<std::array<std::string, 3>> refused{
       {"4999\n0\n-1\n", "", "*** line 3: pith offset -1" + not_whole},
       {"4999\n\n4294967296\n", "", "*** line 3: pith offset 4294967296" + not_whole},
       {"  4.0\n  2.5\n", "(f5.1)", "*** line 2: pith offset 2.5" + not_whole},
       {"1.5\n7\n8\n", "", "*** line 1: pith offset 1.5" + not_whole},
-      {"   17\n  3 0\n", "(i5)", "*** line 2: columns 1-5 \"  3 0\" hold digits split by a blank"}};
+      {"   17\n  3 0\n", "(i5)", "*** line 2: columns 1-5 \"  3 0\" hold digits split by a blank"},
+      {"   17\n    30\n", "(i5)",
+       "*** line 2: columns 1-5 \"    3\" hold a number that goes on in column 6"},
+      {"4\n.5\n7\n", "", "*** line 2: pith offset .5" + not_whole}};
   for (const auto& [text, layout, said] : refused) {
     PithRun r;
     r.dir.write("pith.txt", text);
@@ -158,6 +162,15 @@ TEST(pith_offsets, bad_files_end_the_run) {
                 "*** 2 offsets for 3 series: write one offset a record for each series of the "
                 "data file, in their order (a title record may come first)\n"),
             std::string::npos);
+
+  // Read free form, a blank record among the offsets is passed over: named, as one may be lost.
+  PithRun blank;
+  blank.dir.write("pith.txt", "4\n\n7\n\n");
+  EXPECT_THROW(blank.run(blank.dir.path("pith.txt") + "\nm\n\n\n\n"), Stop);
+  EXPECT_NE(blank.console.find("(a title record may come first)\n*** line 2 is blank among the "
+                               "offsets: is one missing there?\n"),
+            std::string::npos)
+      << blank.console;
 
   PithRun bail;
   try {

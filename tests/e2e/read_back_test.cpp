@@ -2,7 +2,10 @@
 // data files whose title records number themselves in the index year columns.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +39,39 @@ TEST(read_back, series_saves_read_back_as_the_formats_they_are) {
 }
 
 #ifdef PELLIFORM_PATH
+TEST(read_back, tab_and_comma_series_saves_keep_their_ids_and_values_in_pelliform) {
+  // Ids that hold blanks: taken apart at blanks, the heading would name the series AB, 1,
+  // AB, 2.
+  std::string data = similar_series("ST", 4, 1901, 60);
+  const char* ids[] = {"AB 1    ", "AB 2    ", "AB 3    ", "CD4     "};
+  for (std::size_t at = 0; at < data.size(); at = data.find('\n', at) + 1) {
+    data.replace(at, 8, ids[data[at + 5] - '0']);
+  }
+  for (const char* save : {"6", "7"}) {
+    Sandbox box;
+    box.write_file("site.rwl", data);
+    box.write_file("f.txt", "site.rwl\n");
+    ASSERT_EQ(
+        box.kalder("\nf.txt\nT\nn\n18\n" + std::string(save) + "\n\n\n" + std::string(20, '\n'))
+            .status,
+        0);
+    // Multiple columns, no header line, the year and four series, kalder's sentinel.
+    ASSERT_EQ(box.run(PELLIFORM_PATH,
+                      "site.rwl_raw.txt\n4\n0\n5\n-9.9900" + pelliform_defaults().substr(1))
+                  .status,
+              0);
+    const std::string read = box.read_file("site.rwl_raw_STD_RAW_Data.txt");
+    EXPECT_EQ(read_chronologies(read, true), read_chronologies(data, true)) << save;
+    std::set<std::string> named;
+    for (std::size_t at = 0; at < read.size(); at = read.find('\n', at) + 1) {
+      if (at + 11 < read.size() && std::isdigit(static_cast<unsigned char>(read[at + 11]))) {
+        named.insert(read.substr(at, 8));
+      }
+    }
+    EXPECT_EQ(named, std::set<std::string>(std::begin(ids), std::end(ids))) << save;
+  }
+}
+
 TEST(read_back, chronology_files_of_both_programs_read_back_with_both_readers) {
   // kalder's error, run-wide and index files take the same title records as its
   // chronology file.

@@ -39,7 +39,7 @@ RunResult run_on(Sandbox& box, const std::string& data, const char* data_type) {
   return box.kalder(std::string("\nf.txt\nT\nn\n1\n") + data_type + "\n\n" + std::string(40, '\n'));
 }
 
-TEST(series_formats_e2e, a_mib_pex_value_beyond_the_limit_stops_the_run_at_its_line) {
+TEST(series_formats_e2e, a_mib_pex_value_with_an_exponent_stops_the_run_at_its_line) {
   Sandbox box;
   // The odd value is in the second series' second decade record: line 5 + 2 + 1 = 8.
   RunResult r = run_on(box, mib_series("AAA01", 7) + mib_series("AAA02", 11, "1e30"), "2");
@@ -48,8 +48,8 @@ TEST(series_formats_e2e, a_mib_pex_value_beyond_the_limit_stops_the_run_at_its_l
                           "AAA02 \n line: AAA02 1910"),
             std::string::npos)
       << r.output;
-  EXPECT_NE(r.output.find(" line 8: columns 46-49 \"1e30\" is 1e+28: values must lie above "
-                          "-1000000 and below 1000000"),
+  EXPECT_NE(r.output.find(" line 8: columns 46-49 \"1e30\" hold an exponent where the field "
+                          "takes none"),
             std::string::npos)
       << r.output;
   // Nothing of the value reaches the statistics.

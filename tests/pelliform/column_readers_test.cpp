@@ -70,7 +70,7 @@ TEST(rdmcol, reads_a_real_file_converted_to_columns) {
 
 TEST(rd1col, values_end_at_the_first_record_that_is_not_a_number) {
   // "123" after the values of A reads as a further value, not as an id.
-  std::istringstream file("A\n1901\n0.5\n\n1.5\n123\nB2\n1950\n2\n3\n");
+  std::istringstream file("A\n1901\n0.5\n1.5\n123\nTREE02\n1950\n2\n3\n");
   RecordStream in(file);
   PSession s;
   SeriesSet set;
@@ -78,7 +78,7 @@ TEST(rd1col, values_end_at_the_first_record_that_is_not_a_number) {
   ASSERT_EQ(set.count(), 2);
   EXPECT_EQ(set.values[0], (std::vector<float>{0.5f, 1.5f, 123.0f}));
   EXPECT_EQ(set.rows[0].last, 1903);
-  EXPECT_EQ(set.ids[1], "B2      ");
+  EXPECT_EQ(set.ids[1], "TREE02  ");
   EXPECT_EQ(set.rows[1].first, 1950);
   EXPECT_EQ(set.rows[1].count, 2);
   EXPECT_EQ(set.summary.first, 1901);
@@ -119,11 +119,11 @@ TEST(rd1col, years_and_values_no_series_can_hold_are_refused_with_their_line) {
       {"A\n-2147483648\n1.0\n", "Rd1col: line 2: year -2147483648 lies outside -99999 to 9999"},
       {"A\n4294969196\n1.0\n", "Rd1col: line 2: year 4294969196 lies outside -99999 to 9999"},
       {"A\n9998\n1.0\n2.0\n3.0\n", "Rd1col: line 5: year 10000 lies outside -99999 to 9999"},
-      {"A\n1900\n1.0\n1e39\n",
-       "Rd1col: line 4, columns 1-4 \"1e39\" is 1e+39: values must lie above -1000000 and below "
+      {"A\n1900\n1.0\n1e+39\n",
+       "Rd1col: line 4, columns 1-5 \"1e+39\" is 1e+39: values must lie above -1000000 and below "
        "1000000"},
-      {"A\n1900\n999999.9\n 1e6\n",
-       "Rd1col: line 4, columns 2-4 \"1e6\" is 1000000: values must lie above -1000000 and below "
+      {"A\n1900\n999999.9\n 1E+6\n",
+       "Rd1col: line 4, columns 2-5 \"1E+6\" is 1000000: values must lie above -1000000 and below "
        "1000000"},
       {"A\n1900\n999999.99\n",
        "Rd1col: line 3, columns 1-9 \"999999.99\" is 999999.99, held in single precision as "
@@ -141,7 +141,7 @@ TEST(rd1col, years_and_values_no_series_can_hold_are_refused_with_their_line) {
   }
   // The limits themselves are years; the layout has no units, so micrometres and values up
   // to the limit are taken.
-  std::istringstream ends("A\n-99999\n1.0\nB\n9998\n1774\n-999999.9\n");
+  std::istringstream ends("S1\n-99999\n1.0\nS2\n9998\n1774\n-999999.9\n");
   RecordStream in(ends);
   PSession s;
   SeriesSet set;
@@ -153,13 +153,13 @@ TEST(rd1col, years_and_values_no_series_can_hold_are_refused_with_their_line) {
 
 TEST(rd1col, refusals_name_the_line_the_columns_and_the_text) {
   const Case cases[] = {
-      // A year with a letter in it, indented and followed by a comment item.
-      {"A\n1901\n0.5\nB\n  19x5  first\n1\n",
+      // A year with a letter in it, indented.
+      {"A\n1901\n0.5\nB\n  19x5\n1\n",
        "Rd1col: Error reading series IYR value\n"
        "        line 5, columns 3-6 \"19x5\"\n"
        "        Series: B        Number:     2\n"},
       // A first year with a decimal point: a whole number is wanted.
-      {"A\n1901\n0.5\nB\n\n1901.\n", "        line 6, columns 1-5 \"1901.\"\n"},
+      {"A\n1901\n0.5\nB\n1901.\n", "        line 5, columns 1-5 \"1901.\"\n"},
       // A value with a damaged character where whole values run on: read as an id, the
       // value after it would be the first year of another series.
       {"A\n1901\n738\n6x0\n535\n302\n",
@@ -171,6 +171,15 @@ TEST(rd1col, refusals_name_the_line_the_columns_and_the_text) {
        "Rd1col: line 4: a \"/\" in column 1 ends the record "
        "before its item\n"},
       {"A\n1901\n7.38\n/\n5.35\n", "Rd1col: line 4: a \"/\" in column 1 ends the record"},
+      // A value lettered ("21" into "2Z"), the first value too ("738" into "7x8"): taken for
+      // an id, the next value would be the first year of another series.
+      {"SITE01\n1950\n12\n2Z\n59\n33\n", "Rd1col: line 4, columns 1-2 \"2Z\" is a value that"},
+      {"A\n1901\n7x8\n670\n535\n", "Rd1col: line 3, columns 1-3 \"7x8\" is a value that"},
+      // A blank record inside the data: a value (or a year, an id) lost there would move
+      // every value after it. Blank records after the data are passed over.
+      {"A\n1901\n0.5\n\n1.5\n", "Rd1col: line 4 is blank between two records of the data"},
+      // A value split by a blank would read as its first part.
+      {"A\n1901\n0.5\n1 8\n", "Rd1col: line 4, column 1 \"1\" is not alone in its record"},
       // Under an id as long as the values, an item without the id's letter in its place.
       {"A01\n1901\n738\nx38\n535\n302\n",
        "Rd1col: line 4, columns 1-3 \"x38\" is a value that cannot be read"},
@@ -193,7 +202,7 @@ TEST(rd1col, refusals_name_the_line_the_columns_and_the_text) {
 TEST(rd1col, ids_made_of_digits_start_their_series) {
   // Values with a decimal point: a record of as many digits as the id, followed by a year,
   // starts the next series.
-  std::istringstream file("101\n1900\n0.5\n0.7\n102\n1950\n1.5\n2.5\n\n103\n1960\n1e-1\n");
+  std::istringstream file("101\n1900\n0.5\n0.7\n102\n1950\n1.5\n2.5\n103\n1960\n1e-1\n\n");
   RecordStream in(file);
   PSession s;
   SeriesSet set;
@@ -219,6 +228,12 @@ TEST(rd1col, ids_made_of_digits_start_their_series) {
   EXPECT_EQ(three.ids[1], "303011  ");
   EXPECT_EQ(three.ids[2], "12      ");
   EXPECT_EQ(three.rows[2].first, 1960);
+  // Ids longer than the values, if not than the years.
+  std::istringstream longer("AB12\n1900\n0.5\nCD34\n1950\n0.7\n");
+  RecordStream in6(longer);
+  SeriesSet sites;
+  ASSERT_TRUE(rd1col(in6, u.con, sites)) << u.out.str();
+  EXPECT_EQ(sites.ids[1], "CD34    ");
   // An id as short as whole values, with the letter of the series' own id in its place and
   // a year after it: "A02" is "302" with one character changed, but the next id.
   std::istringstream short_ids("A01\n1901\n738\n302\nA02\n1950\n535\n");
@@ -265,10 +280,10 @@ TEST(rd1col, values_that_read_like_digit_ids_are_refused_with_their_line) {
       {"A\n1900\n1774.5\n1800\n1801\n",
        "Rd1col: line 4, columns 1-4 \"1800\" is a value, or the id of a new series with its "
        "first year on line 5"},
-      // Two whole values among values with a decimal point, a blank record between them.
-      {"641114\n1300\n0.5\n1\n\n2\n0.7\n",
+      // Two whole values among values with a decimal point.
+      {"641114\n1300\n0.5\n1\n2\n0.7\n",
        "Rd1col: line 4, column 1 \"1\" is a value, or the id of a new series with its first "
-       "year on line 6"},
+       "year on line 5"},
   };
   for (const Case& c : cases) {
     std::istringstream file(c.file);
@@ -321,8 +336,15 @@ TEST(rdmcol, unreadable_fields_fail_with_their_message) {
        "(ids read: 0, columns given: 2; the first id heads the years)\n"
        " the file ends before a heading record\n"},
       // A value or a year that no series can hold, named with its line.
-      {"YEAR A\n1941 1.0\n\n1942 1e39\n", "\nline 4, columns 6-9 \"1e39\" is 1e+39: values must"},
-      {"YEAR A\n1941 1.0\n1942 -1.0e6\n", "\nline 3, columns 6-11 \"-1.0e6\" is -1000000: "},
+      {"YEAR A\n1941 1.0\n1942 1e+39\n", "\nline 3, columns 6-10 \"1e+39\" is 1e+39: values"},
+      // A blank record among the data: a record lost there would go unseen.
+      {"YEAR A\n1941 1.0\n\n1942 1.5\n", "record 4: line 3 is blank between two records of the"},
+      {"YEAR A\n1941 1.0\n1942 -1.0e+6\n", "\nline 3, columns 6-12 \"-1.0e+6\" is -1000000: "},
+      // An item is wholly a number, an exponent only E and a sign: 0.4410 lettered in its
+      // third decimal would read 0.44.
+      {"YEAR A\n1941 0.44q0\n", "check sentinel if ******* enter *\n line 2, columns 6-11"},
+      {"YEAR A\n1941 0.44d0\n", "check sentinel if ******* enter *\n line 2, columns 6-11"},
+      {"YEAR A\n1941 0.44e0\n", "check sentinel if ******* enter *\n line 2, columns 6-11"},
       // A field is read in its first eight characters.
       {"YEAR A\n1941 12345678901\n", "\nline 2, columns 6-16 \"12345678901\" is 12345678: "},
       {"YEAR A\n-100000 1.0\n", "\nline 2: year -100000 lies outside -99999 to 9999\n"},
@@ -349,8 +371,11 @@ TEST(rdmcol, unreadable_fields_are_named_with_their_line_columns_and_text) {
       {"YEAR A\n1941 1.0\n19x5 1.5\n",
        "\nError reading time steps\n line 3, columns 1-4 \"19x5\"\n"},
       {"YEAR A\n1941 1.0\n1942 2.0\n 1941 1.5\n",
-       "\nError reading time steps\n line 4, columns 2-5 \"1941\": the years must rise, and "
-       "the column's last value is of 1942\n"},
+       "\nError reading time steps\n line 4, columns 2-5 \"1941\": the years of a series' "
+       "records follow one another, and the record before it is of 1942\n"},
+      // A year skipped in a series (a record lost), also one where the series has a sentinel.
+      {"YEAR A\n1941 1.0\n1943 1.5\n", "\n line 3, columns 1-4 \"1943\": the years of a"},
+      {"YEAR A\n1941 1.0\n19x2 *\n1943 1.5\n", "\n line 4, columns 1-4 \"1943\": the years"},
   };
   for (const Case& c : cases) {
     std::istringstream file(c.file);
@@ -375,6 +400,19 @@ TEST(rdmcol, one_column_gives_no_series_and_too_many_columns_are_refused) {
   PSession t("4502\n*\n");
   EXPECT_FALSE(rdmcol(in2, t.con, set));
   EXPECT_TRUE(t.shows("*** number of series exceeds maximum allowed: 4500 max ***"));
+}
+
+TEST(rdmcol, a_heading_of_tabs_or_commas_keeps_the_blanks_of_its_ids) {
+  // Taken apart at blanks, the first heading would give the ids AB, 1, AB, 2.
+  for (const char* heading : {"Year\tAB 1\tAB 2\tAB 3\tCD4\n", " year,AB 1    ,AB 2 ,AB 3,CD4\n"}) {
+    std::istringstream file(std::string(heading) + "1950 1.0 2.0 3.0 4.0\n");
+    RecordStream in(file);
+    PSession s("5\n*\n");
+    SeriesSet set;
+    ASSERT_TRUE(rdmcol(in, s.con, set)) << s.out.str();
+    EXPECT_EQ(set.ids, (std::vector<std::string>{"AB 1    ", "AB 2    ", "AB 3    ", "CD4     "}))
+        << heading;
+  }
 }
 
 TEST(rdmcol, sentinel_comparison) {

@@ -55,14 +55,14 @@ TEST_F(DataFile, slash_alone_ends_the_run) {
 }
 
 TEST_F(DataFile, negative_values_end_the_run_after_listing_every_series) {
-  std::ofstream("gaps.txt") << "A\n1901\n1\n-1\n2\nB\n1901\n1\n2\nC\n1950\n-0.5\n-2\n";
+  std::ofstream("gaps.txt") << "A\n1901\n1\n-1\n2\nSITEB\n1901\n1\n2\nSITEC\n1950\n-0.5\n-2\n";
   run->data_file = "gaps.txt";
   answers("3\n0\n\n");
   EXPECT_NE(testing::stop_of([&] { load_data(*run); }).status, 0);
   EXPECT_TRUE(
       shows("Regardless of the warning, test for missing data flags:\n"
             "Series A        has   1 missing (negative) values\n"
-            "Series C        has   2 missing (negative) values\n"
+            "Series SITEC    has   2 missing (negative) values\n"
             "Missing (negative) values encountered:         3\n"
             "Run the data set through KALDER to fill the gaps and save the data.\n\n"
             "Abnormal termination of program Pelliform_Version 43ptr08\n\n"
@@ -70,7 +70,7 @@ TEST_F(DataFile, negative_values_end_the_run_after_listing_every_series) {
 }
 
 TEST_F(DataFile, a_loaded_set_is_summarised) {
-  std::ofstream("two.txt") << "A\n1901\n1\n1.5\n2\nB\n1899\n1\n2\nEMPTY\n1950\n";
+  std::ofstream("two.txt") << "A\n1901\n1\n1.5\n2\nSITEB\n1899\n1\n2\nEMPTY\n1950\n";
   run->data_file = "two.txt";
   answers("3\n0\n");
   ASSERT_TRUE(load_data(*run));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -113,6 +114,12 @@ TEST(cdf, titles_blank_lines_and_failures) {
                         "marked =n and =i is a series header"),
             std::string::npos)
       << r.stop;
+  // A count damaged into a smaller one leaves values where the next header must stand.
+  std::string spilled = written("S1", std::vector<float>(41, 1.5f)) + series;  // 40 a record
+  spilled.replace(6, 2, "40");
+  EXPECT_TRUE(read_all(spilled, Reader::cdf)
+                  .stop.ends_with(" line 3: a record of numbers where a series' header must "
+                                  "stand: values whose header is lost, or past its count"));
   // A header with no values is passed over; a negative count is refused.
   std::string empty = header;
   empty.replace(0, 8, "       0");
@@ -184,7 +191,16 @@ TEST(cdf, refused_headers_name_their_line_and_show_numbers_whole) {
   // A first year of eight digits stays apart from the count.
   EXPECT_EQ(read_all(with(11, "12345678") + "\n", Reader::cdf).stop.substr(35, 35),
             "\n S1       12345678     2  (40f2.0)");
-  // A scale exponent that is no number, and a value layout that reads no numbers.
+  // A count split by a blank (read whole, 12) in a record marked as a header.
+  EXPECT_TRUE(
+      read_all(with(1, "     1 2") + "\n15 25\n", Reader::cdf)
+          .stop.ends_with("\n line 1: columns 2-8 \"    1 2\" hold digits split by a blank: "
+                          "a record marked =n and =i is a series header"));
+  // A scale exponent whose digit does not end its field (read as Fortran reads, 2), one that
+  // is no number, and a value layout that reads no numbers.
+  EXPECT_TRUE(
+      read_all(with(69, "2  ") + "\n15 25\n", Reader::cdf)
+          .stop.ends_with("\n line 1: columns 69-71 \"2  \" do not read as a scale exponent"));
   const std::string letters = with(69, " x3");
   EXPECT_EQ(read_all(letters + "\n15 25\n", Reader::cdf).stop,
             "*** error reading data in sbr cdf: \n S1        1900     2  (40f2.0)\n " +
@@ -236,9 +252,13 @@ TEST(datar, header_driven_series) {
   EXPECT_EQ(read_all("n        2      1950  (2f8.3)\n   1.500   x\n", Reader::datar).stop,
             ">> sbr datar:  error reading data\n    1.500   x\n"
             " line 2: columns 9-16 \"   x    \" do not read as a number");
-  EXPECT_EQ(read_all("n        2      1950  (f8.3)\n   1.500\n  1.0e20\n", Reader::datar).stop,
+  // An E field takes an exponent, an F field none.
+  EXPECT_EQ(read_all("n        2      1950  (e8.1)\n   1.500\n  1.0e20\n", Reader::datar).stop,
             ">> sbr datar:  line 3, columns 1-8 \"  1.0e20\" is 1e+20: values must lie above "
             "-1000000 and below 1000000");
+  EXPECT_EQ(read_all("n        2      1950  (f8.3)\n   1.500\n  1.0e20\n", Reader::datar).stop,
+            ">> sbr datar:  error reading data\n   1.0e20\n"
+            " line 3: columns 1-8 \"  1.0e20\" hold an exponent where the field takes none");
   EXPECT_EQ(read_all("n        2      1950  (f8.2)\n  999.99\n 1000.00\n", Reader::datar).stop,
             ">> sbr datar:  line 3, columns 1-8 \" 1000.00\" is a ring of 1000 mm read in mm: no "
             "ring is 1000 mm or wider; are the file's units right?");
@@ -252,6 +272,10 @@ TEST(datar, header_driven_series) {
       read_all("n        3      19x0  (3f8.3)\n   1.500   2.250   0.125\n", Reader::datar).stop,
       ">> sbr datar:  header read error\n n        3      19x0  (3f8.3)\n"
       " line 1: columns 13-20 \"    19x0\" do not read as a number");
+  EXPECT_EQ(
+      read_all("n        3     19 50  (3f8.3)\n   1.500   2.250   0.125\n", Reader::datar).stop,
+      ">> sbr datar:  header read error\n n        3     19 50  (3f8.3)\n"
+      " line 1: columns 13-20 \"   19 50\" hold digits split by a blank");
   EXPECT_EQ(read_all("x        3      19x0  (3f8.3)\n   1.500   2.250   0.125\n", Reader::datar)
                 .stop.substr(0, 32),
             ">> sbr datar:  header read error");
@@ -273,12 +297,12 @@ TEST(rinfrn, decade_slots_and_hundredths) {
       "SERIE119051907\n"
       "SERIE11900 999  1 999  1 999  1 999  1 999  1 123  2 456  3 789  4\n"
       "\n    \n"
-      "NEG   -15 -11\n"
-      "NEG   -20 999  1 999  1 999  1 999  1 999  1 100  1 200  1 300  1 400  1 500  1\n"
-      "ZERO  -10  -9\n"
-      "ZERO  -10 111  1 222  1\n";
+      "NEG    -15 -11\n"
+      "NEG    -20 999  1 999  1 999  1 999  1 999  1 100  1 200  1 300  1 400  1 500  1\n"
+      "ZERO   -10  -9\n"
+      "ZERO   -10 111  1 222  1\n";
   Reading r = read_all(text, Reader::rinfrn);
-  ASSERT_EQ(r.series.size(), 3u);
+  ASSERT_EQ(r.series.size(), 3u) << r.stop;
   EXPECT_EQ(r.series[0].id, "SERIE1  ");
   ASSERT_EQ(r.series[0].n, 3);
   EXPECT_NEAR(r.series[0].values[0], 1.23, 1e-6);
@@ -333,44 +357,56 @@ TEST(rinfrn, failures) {
       " *** error reading tree-ring data in mib pex data format: header\n"
       " line: BAD   19x01901\n"
       " line 2: columns 7-10 \"19x0\" do not read as a year");
+  // Both years hold digits and neither reads, or one is split by a blank (it would read 19).
+  for (const char* header : {"BAD   19x019y9", "BAD   19 51939"}) {
+    EXPECT_EQ(read_all(std::string(header) + "\nBAD   1900 100  1 200  1\n", Reader::rinfrn).stop,
+              " *** error reading tree-ring data in mib pex data format: header\n line: " +
+                  std::string(header) + "\n line 1: columns 7-10 \"" +
+                  std::string(header).substr(6, 4) + "\" do not read as a year");
+  }
   EXPECT_EQ(read_all("BACK  19101900\n", Reader::rinfrn).stop,
             " *** error reading tree-ring data in mib pex data format: series BACK  \n"
             " line: BACK  19101900\n"
             " line 1: the last year 1900 comes before the first year 1910");
 }
 
-// The mib pex values are held to the same limits as the other readers' (a million units of
-// the file, rings below 1000 mm): refused as read, with the line, the columns and the text.
-// With two implied decimals "1e30" is 0.01e30 = 1e28, "1e08" 1e6, "1e05" 1000 (no ring),
-// "9e04" 900 (taken). A slot before the first year is not part of the series, not checked.
-TEST(rinfrn, values_beyond_the_measurement_limit) {
-  EXPECT_EQ(read_all("BIG   19001901\nBIG   19001e30  1 150  1\n", Reader::rinfrn).stop,
-            " *** error reading tree-ring data in mib pex data format: series BIG   \n"
-            " line: BIG   19001e30  1 150  1\n"
-            " line 2: columns 11-14 \"1e30\" is 1e+28: values must lie above -1000000 and "
-            "below 1000000");
-  const std::string limit =
-      "LIM   19001919\nLIM   1900 150  19e04  1 150  1 150  1 150  1 150  1"
-      " 150  1 150  1 150  1 150  1\nLIM   1910 150  1 150  11e08  1\n";
-  EXPECT_EQ(read_all(limit, Reader::rinfrn).stop,
-            " *** error reading tree-ring data in mib pex data format: series LIM   \n"
-            " line: LIM   1910 150  1 150  11e08  1\n"
-            " line 3: columns 25-28 \"1e08\" is 1000000: values must lie above -1000000 and "
-            "below 1000000");
-  EXPECT_TRUE(
-      read_all("RING  19001900\nRING  19001e05  1\n", Reader::rinfrn)
-          .stop.ends_with(" line 2: columns 11-14 \"1e05\" is a ring of 1000 mm read in "
-                          "0.01 mm: no ring is 1000 mm or wider; are the file's units right?"));
-  Reading r = read_all("SKIP  19011902\nSKIP  19009e30  1 150  19e04  1\n", Reader::rinfrn);
+// A mib pex value field holds hundredths in four columns, a count in three after it: each
+// holds its number whole, ending in its last column. Read as Fortran reads, " 6 8" would be
+// 0.68 for 6.78, "3q0" 0.03 and a blank field 0. The slots before the first year are not
+// read.
+TEST(rinfrn, fields_hold_their_numbers_exactly) {
+  auto refused = [](const std::string& decade) {
+    return read_all("CASE  19011903\n" + decade + "\n", Reader::rinfrn).stop;
+  };
+  auto said = [](const std::string& decade, const std::string& why) {
+    return " *** error reading tree-ring data in mib pex data format: series CASE  \n line: " +
+           decade + "\n line 2: " + why;
+  };
+  const std::string head = "CASE  1900 999  1";
+  const std::vector<std::array<std::string, 2>> rows{
+      {" 6 8  1 150  1 150  1", "columns 18-21 \" 6 8\" hold digits split by a blank"},
+      {" 3q0  1 150  1 150  1",
+       "columns 18-21 \" 3q0\" hold an exponent where the field takes none"},
+      {"12-3  1 150  1 150  1",
+       "columns 18-21 \"12-3\" hold an exponent where the field takes none"},
+      {"      1 150  1 150  1", "columns 18-21 \"    \" are blank"},
+      {" 67   1 150  1 150  1",
+       "columns 18-21 \" 67 \" hold digits that do not end in the last "
+       "column of their field"},
+      {" 678 1  150  1 150  1",
+       "columns 22-24 \" 1 \" hold digits that do not end in the last "
+       "column of their field"},
+      {" 678  1 150  1 15", "columns 32-35 \" 15 \" are cut short by the end of the line"},
+      {" 678  1 150  1 150", "the record ends before column 36, where the count of 1903 would be"},
+      {" 678  1 150  1", "the record ends before column 32, where the value of 1903 would be"},
+  };
+  for (const auto& [slots, why] : rows) {
+    EXPECT_EQ(refused(head + slots), said(head + slots, why)) << slots;
+  }
+  const Reading r = read_all("SKIP  19011902\nSKIP  19009e30  1 150  1 678  2\n", Reader::rinfrn);
   ASSERT_EQ(r.series.size(), 1u) << r.stop;
-  EXPECT_EQ(r.series[0].values, (std::vector<float>{1.5f, 900.0f}));
-  r = read_all(limit.substr(0, limit.rfind("LIM   1910")), Reader::rinfrn);
-  EXPECT_EQ(
-      r.stop,
-      " *** error reading tree-ring data in mib pex data format: series LIM   \n"
-      " line: LIM   1900 150  19e04  1 150  1 150  1 150  1 150  1 150  1 150  1 150  1 150  1\n"
-      " line 2: the file ends after this line, before the value of 1910 (the series runs to "
-      "1919)");
+  EXPECT_EQ(r.series[0].values, (std::vector<float>{1.5f, 6.78f}));
+  EXPECT_EQ(r.series[0].depth, (std::vector<int>{1, 2}));
 }
 
 TEST(datr, finds_the_header_by_its_marks) {

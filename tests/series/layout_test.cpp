@@ -262,6 +262,35 @@ TEST(layout_read, positions_records_and_errors) {
   EXPECT_THROW(Layout("(i20)").read("99999999999999999999", 1), ReadError);
 }
 
+// An exact read takes what a layout writes (a sign, digits, a point in an F field, an
+// exponent in an E field, right-justified) as the Fortran read does, and says what is wrong
+// with anything else; a field after the record's end still reads blank, marked.
+TEST(layout_read, exact_fields) {
+  auto fault = [](const char* layout, const char* record) -> std::string {
+    try {
+      Layout(layout).read(record, 2, FieldReading::exact);
+      return "";
+    } catch (const ReadError& e) {
+      return std::to_string(e.column) + " " + e.fault;
+    }
+  };
+  const auto f = Layout("(i4,f6.2,e10.3)").read("  -7 12.34 0.150E+01", 3, FieldReading::exact);
+  EXPECT_EQ(f[0].integer, -7);
+  EXPECT_DOUBLE_EQ(f[1].real, 12.34);
+  EXPECT_DOUBLE_EQ(f[2].real, 1.5);
+  EXPECT_DOUBLE_EQ(Layout("(f4.2)").read(" 678", 1, FieldReading::exact)[0].real, 6.78);
+  EXPECT_TRUE(Layout("(2i3)").read("  1", 2, FieldReading::exact)[1].beyond_end);
+  EXPECT_EQ(fault("(2i3)", "  11 2"), "4 hold digits split by a blank");
+  EXPECT_EQ(fault("(2i3)", "  11  "),
+            "4 hold digits that do not end in the last column of their field");
+  EXPECT_EQ(fault("(2i3)", "  1   "), "4 are blank");
+  EXPECT_EQ(fault("(2i3)", "  1 1"), "4 are cut short by the end of the line");
+  EXPECT_EQ(fault("(2i3)", "  1 1x"), "4 do not read as a number");
+  EXPECT_EQ(fault("(2f4.2)", " 1.5 3q0"), "5 hold an exponent where the field takes none");
+  EXPECT_EQ(fault("(2f4.2)", " 1.512-3"), "5 hold an exponent where the field takes none");
+  EXPECT_EQ(fault("(i3,a3)", "  1 1 "), "");  // text fields are read as they stand
+}
+
 TEST(read_list_integers, values_and_failures) {
   EXPECT_EQ(read_list_integers("  2     0      !label 5", 2), (std::vector<long long>{2, 0}));
   EXPECT_EQ(read_list_integers("-6,10, 3", 3), (std::vector<long long>{-6, 10, 3}));

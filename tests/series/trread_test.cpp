@@ -350,6 +350,17 @@ TEST(trread, compact_headers_without_values_keep_their_places_in_the_file) {
   EXPECT_EQ(r.tsi1.empty_places, (std::vector<int>{2}));
 }
 
+TEST(trread, header_driven_headers_without_values_keep_their_places_in_the_file) {
+  std::string marked(80, ' ');
+  marked.replace(0, 5, "HDR01");
+  marked[79] = '#';
+  // The second header announces no values.
+  TrreadRun r = read(marked + "\nn        2      1950  (2f8.3)\n   1.500   2.250\n" + marked +
+                     "\nn        0      1950  (2f8.3)\nn        1      1960  (f8.3)\n   0.500\n");
+  ASSERT_EQ(r.tsi1.count, 2) << r.console;
+  EXPECT_EQ(r.tsi1.empty_places, (std::vector<int>{2}));
+}
+
 TEST(trread, batch_rows_beyond_the_detail_file_take_the_reset_values) {
   // A detail file of one record for three series: the others are used and saved, with
   // the data transformation and their row numbers as tree numbers.
