@@ -44,6 +44,7 @@ struct DecadalRecord {
   // The value columns hold numbers, not words (reads_as_numbers): a title has words there.
   bool numbers = false;
   bool loose = false;  // a ring-width field has a blank after its digits
+  int offset = 0;      // ring widths: the blanks after the digits of every value field
   std::string id = std::string(8, ' ');
   int id_width = 8;  // columns of the id field in this record
   int year_read = 0;

@@ -213,20 +213,23 @@ TEST(trrw_read, damaged_series_stop_with_a_clear_message) {
 }
 
 TEST(trrw_read, skipped_decades_read_as_missing_years) {
-  // 1920-1939 have no record: twenty missing values, which stay missing after the
-  // thousandths marker scales the others.
+  // 1920-1939 have no record: twenty missing values between records of the series, which
+  // stay missing after the thousandths marker scales the others.
   FileReading r =
-      read_all(rw("G", 1910, {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 1000}) +
-                   rw("G", 1940, {500, -9999}),
+      read_all(rw("G", 1908, {2000, 1000}) +
+                   rw("G", 1910, {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 1000}) +
+                   rw("G", 1940, {500, 600, 700, 800, 900, 100, 200, 300, 400, 500}) +
+                   rw("G", 1950, {700, -9999}),
                TucsonMode::mr);
   ASSERT_EQ(r.series.size(), 1u);
   const SeriesRead& s = r.series[0];
-  ASSERT_EQ(s.n, 31);
-  EXPECT_NEAR(s.values[9], 1.0, 1e-6);
-  for (int k = 10; k < 30; ++k) EXPECT_EQ(s.values[static_cast<std::size_t>(k)], kMissing);
-  EXPECT_NEAR(s.values[30], 0.5, 1e-6);
+  ASSERT_EQ(s.n, 43);
+  EXPECT_NEAR(s.values[11], 1.0, 1e-6);
+  for (int k = 12; k < 32; ++k) EXPECT_EQ(s.values[static_cast<std::size_t>(k)], kMissing);
+  EXPECT_NEAR(s.values[32], 0.5, 1e-6);
+  EXPECT_NEAR(s.values[42], 0.7, 1e-6);
   EXPECT_NE(
-      r.console.find("*** series G: line 2 skips the years 1920 to 1939; they are read as missing"),
+      r.console.find("*** series G: line 3 skips the years 1920 to 1939; they are read as missing"),
       std::string::npos);
 }
 
@@ -381,8 +384,9 @@ TEST(read_tucson_series, titles_and_notes_come_back_in_the_order_met) {
   const std::string text =
       "SITE   1 Some Site Name\n"
       "SITE   2 Country\n" +
-      rw("G", 1910, {100, 200, 300, 400, 500, 600, 700, 800, 900, 100}) + "G\n" +
-      rw("G", 1930, {50, 999}) + rw("H", 1900, {1, 999});
+      rw("G", 1909, {100}) + rw("G", 1910, {100, 200, 300, 400, 500, 600, 700, 800, 900, 100}) +
+      "G\n" + rw("G", 1930, {50, 60, 70, 80, 90, 10, 20, 30, 40, 50}) + rw("G", 1940, {50, 999}) +
+      rw("H", 1900, {1, 999});
   OneReading r = read_one(text);
   EXPECT_EQ(r.reading.end, TucsonEnd::series);
   ASSERT_EQ(r.reading.messages.size(), 4u);
@@ -391,13 +395,13 @@ TEST(read_tucson_series, titles_and_notes_come_back_in_the_order_met) {
   EXPECT_EQ(r.reading.messages[1].kind, Kind::title);
   EXPECT_EQ(r.reading.messages[1].text, "SITE   2 Country");
   EXPECT_EQ(r.reading.messages[2].kind, Kind::note);
-  EXPECT_EQ(r.reading.messages[2].text, "*** line 4 passed over: its year field is blank");
+  EXPECT_EQ(r.reading.messages[2].text, "*** line 5 passed over: its year field is blank");
   EXPECT_EQ(r.reading.messages[3].text,
-            "*** series G: line 5 skips the years 1920 to 1929; they are read as missing");
-  // 1910-1919, ten missing years, 1930.
-  ASSERT_EQ(r.reading.series.n, 21);
-  EXPECT_EQ(r.reading.series.values[10], kMissing);
-  EXPECT_NEAR(r.reading.series.values[20], 0.5, 1e-6);
+            "*** series G: line 6 skips the years 1920 to 1929; they are read as missing");
+  // 1909-1919, ten missing years, 1930-1940.
+  ASSERT_EQ(r.reading.series.n, 32);
+  EXPECT_EQ(r.reading.series.values[11], kMissing);
+  EXPECT_NEAR(r.reading.series.values[31], 0.5, 1e-6);
   EXPECT_EQ(r.file.header_lines[1].substr(0, 17), "SITE   2 Country ");
   // The next series stays in the stream.
   EXPECT_EQ(r.next_record, rw("H", 1900, {1, 999}).substr(0, 24));
