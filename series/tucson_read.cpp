@@ -40,18 +40,15 @@ bool same_series(std::string_view a, int a_columns, std::string_view b, int b_co
   return trim_right(a.substr(0, w)) == trim_right(b.substr(0, w));
 }
 
-// Ids that agree in at least as many of the columns they hold as they differ in ("SXTE" and
-// "SITE"): the one is the other damaged, not the id of another chronology.
+// Ids that share a character in its place among the columns that both records hold ("SXTE"
+// and "SITE"): the one may be the other damaged. Ids of chronologies that share nothing
+// ("ONE", "TWO") are told apart.
 bool close_ids(std::string_view a, std::string_view b, int columns) {
-  const auto w = static_cast<std::size_t>(columns);
-  a = a.substr(0, std::min(w, a.size()));
-  b = b.substr(0, std::min(w, b.size()));
-  const std::size_t held = std::max(trim_right(a).size(), trim_right(b).size());
-  std::size_t differ = 0;
+  const auto held = std::min({static_cast<std::size_t>(columns), a.size(), b.size()});
   for (std::size_t k = 0; k < held; ++k) {
-    differ += (k < a.size() ? a[k] : ' ') != (k < b.size() ? b[k] : ' ') ? 1 : 0;
+    if (a[k] == b[k] && a[k] != ' ') return true;
   }
-  return 2 * differ <= held;
+  return false;
 }
 
 // "in the last column of their fields", "2 columns before it": where the digits of a
@@ -222,30 +219,22 @@ void SeriesReader::check_first_record(std::string_view record, const DecadalReco
   }
 }
 
-// An index series ends at its first fill, or at a blank slot where its record ends: a value
-// after the fill is a damaged fill or a damaged value, and a field after a blank slot a
-// value blanked.
+// An index series ends at its first fill: a value after it in the record is a damaged
+// fill or a damaged value.
 void SeriesReader::check_index_record(std::string_view record, const DecadalRecord& p, int line,
                                       int slots) {
-  int ended = 0;  // the slot that ends the series
+  bool filled = false;
   for (int slot = 11 - slots; slot <= 10; ++slot) {
-    const bool blank = blank_slot(record, false, slot);
-    const bool fill = blank || p.value[at(slot)] >= kIndexEmpty;
-    const bool after_blank = ended > 0 && blank_slot(record, false, ended);
-    if (ended > 0 && (!fill || (after_blank && !blank))) {
-      const Columns c = value_field(false, ended), after = value_field(false, slot);
-      const std::string at_line = "*** series " + trimmed(p.id) + ": line " + std::to_string(line);
-      if (after_blank) {
-        refuse(at_line + " holds no value in " + describe_field(record, c.first, c.width) +
-                   ", but the record goes on after it: " +
-                   describe_field(record, after.first, after.width),
-               record);
-      }
-      refuse(at_line + " holds a value after the fill " + std::to_string(kIndexEmpty) +
-                 " that ends the series: " + describe_field(record, after.first, after.width),
+    if (blank_slot(record, false, slot)) continue;
+    const bool fill = p.value[at(slot)] >= kIndexEmpty;
+    if (filled && !fill) {
+      const Columns c = value_field(false, slot);
+      refuse("*** series " + trimmed(p.id) + ": line " + std::to_string(line) +
+                 " holds a value after the fill " + std::to_string(kIndexEmpty) +
+                 " that ends the series: " + describe_field(record, c.first, c.width),
              record);
     }
-    if (ended == 0 && fill) ended = slot;
+    filled = filled || fill;
   }
 }
 
@@ -278,6 +267,15 @@ TucsonReading SeriesReader::series_read() {
 std::optional<ClassifiedRecord> SeriesReader::next_classified(const std::string& r80, int line) {
   ClassifiedRecord c = classify_decadal(layouts_, r80, place());
   const DecadalRecord& p = c.fields;
+  // A record that ends in the columns of its id or year, where no year reads, has lost its
+  // values: no title is that short.
+  const auto text = static_cast<int>(trim_right(r80).size());
+  if (c.kind != RecordClass::data && text > 0 && text < value_field(rings_, 1).first) {
+    refuse("*** line " + std::to_string(line) +
+               " ends before the columns of its first value: a record cut short, or not a "
+               "record of the tucson format",
+           r80);
+  }
   if (p.shift > 0 && !realigned_) {
     realigned_ = true;
     note("*** series " + trimmed(p.id) + ": line " + std::to_string(line) + " is " +
@@ -486,14 +484,14 @@ void SeriesReader::check_offset(std::string_view record, const DecadalRecord& p,
 }
 
 // A record of another id where an index series may end (after a full decade) begins the
-// next series, unless it is the series' own id damaged: an id close to the series' in the
-// year where the series goes on, or one after which the series' id comes back there.
+// next series, unless it is the series' own id damaged: an id close to the series', or one
+// after which the series' id comes back where the series goes on.
 SeriesReader::Step SeriesReader::another_id(std::string_view record, const DecadalRecord& p,
                                             int line) {
   const int columns = std::min(record_id_columns(false, p.year_read), id_width_);
   const std::string id = trimmed(p.id.substr(0, count(columns)));
-  if (p.year_read == next_year_ && close_ids(p.id, s_.id, columns)) {
-    refuse(series_at(line) + " holds the id " + id + " where the series goes on after line " +
+  if (close_ids(p.id, s_.id, columns)) {
+    refuse(series_at(line) + " holds the id " + id + " after the series' record of line " +
                std::to_string(last_line_) +
                ": ids this close are one id damaged; if another chronology begins there, end "
                "this one with a record of fill (" +
@@ -505,18 +503,21 @@ SeriesReader::Step SeriesReader::another_id(std::string_view record, const Decad
   return Step::done;
 }
 
-// An index series ends at a blank slot or at the fill, unless its next record goes on with it.
+// An index series ends at the fill, unless a later record goes on with it; a blank slot ends
+// none: no writer leaves one where a series goes on.
 SeriesReader::Step SeriesReader::index_end(std::string_view record, const DecadalRecord& p,
                                            int slot, int line) {
   const Columns c = value_field(false, slot);
-  const std::string held = blank_slot(record, false, slot)
-                               ? " holds no value"
-                               : " holds the fill " + std::to_string(kIndexEmpty);
-  refuse_if_going_on(line,
-                     held + " for the year " +
-                         std::to_string(p.year_read - 11 + decade_slots(p.year_read) + slot) +
-                         " (" + describe_field(record, c.first, 7) + ")",
-                     record);
+  const std::string year = " for the year " +
+                           std::to_string(p.year_read - 11 + decade_slots(p.year_read) + slot) +
+                           " (" + describe_field(record, c.first, 7) + ")";
+  if (blank_slot(record, false, slot)) {
+    refuse(series_at(line) + " holds no value" + year + ": an index series goes on to its fill " +
+               std::to_string(kIndexEmpty) +
+               " or to the end of a decade, so the record is cut short or a value is blanked",
+           record);
+  }
+  refuse_if_going_on(line, " holds the fill " + std::to_string(kIndexEmpty) + year, record);
   return end_of_series();
 }
 

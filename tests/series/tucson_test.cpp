@@ -312,7 +312,6 @@ TEST(trrw_read, index_series_end_at_their_last_value) {
                {980, depth},
                {990, depth}});
   };
-  const std::string last = ix("ONE", 1910, {{1000, 2}, {1100, 2}, {9990, 0}});
   // A chronology ending with a full decade, the next beginning the following year.
   FileReading r = read_all(decade("ONE", 1900, 2) + decade("TWO", 1910, 3), TucsonMode::ir);
   ASSERT_EQ(r.series.size(), 2u) << r.stop;
@@ -333,17 +332,79 @@ TEST(trrw_read, index_series_end_at_their_last_value) {
       fill.starts_with("*** series ONE: line 2 ends with a value of sample depth 0, "
                        "columns 18-24 \"9890  0\", among"))
       << fill;
-  // A blank slot ends a series only where the next record does not go on with it.
-  std::string blank_tenth = decade("ONE", 1900, 2);
+}
+
+// An index series ends at its fill, or after a full decade at a title record, a record of
+// another id or the end of the file; nothing ends it where a later record goes on with it,
+// past blank and title records and the decades another id takes, and no blank slot ends it.
+TEST(trrw_read, index_series_end_only_where_no_record_goes_on) {
+  const auto decade = [](const char* id, int year) {
+    return ix(id, year,
+              {{900, 2},
+               {910, 2},
+               {920, 2},
+               {930, 2},
+               {940, 2},
+               {950, 2},
+               {960, 2},
+               {970, 2},
+               {980, 2},
+               {990, 2}});
+  };
+  const std::string last = ix("ONE", 1910, {{1000, 2}, {9990, 0}});
+  std::string blank_tenth = decade("ONE", 1900);
   blank_tenth.replace(73, 7, 7, ' ');
-  const std::string blank = read_all(blank_tenth + last, TucsonMode::ir).stop;
-  EXPECT_TRUE(
-      blank.starts_with("*** series ONE: line 1 holds no value for the year 1909 "
-                        "(columns 74-80 \"       \"), but line 2 goes on"))
-      << blank;
-  r = read_all(blank_tenth + decade("TWO", 1910, 3), TucsonMode::ir);
-  ASSERT_EQ(r.series.size(), 2u) << r.stop;
-  EXPECT_EQ(r.series[0].n, 9);
+  const struct Case {
+    std::string text, stop;
+  } cases[] = {
+      {blank_tenth + last,
+       "*** series ONE: line 1 holds no value for the year 1909 (columns 74-80 \"       \"): an "
+       "index series goes on to its fill 9990 or to the end of a decade, so the record is cut "
+       "short or a value is blanked"},
+      {blank_tenth + decade("TWO", 1910),
+       "*** series ONE: line 1 holds no value for the year 1909"},
+      {decade("ONE", 1900) + "a title line\n" + last,
+       "*** series ONE: line 2 holds a title record, but line 3 goes on with the series"},
+      {decade("ONE", 1900) + "a title line\n\n" + last,
+       "*** series ONE: line 2 holds a title record, but line 4 goes on with the series"},
+      {decade("ONE", 1900) + decade("TWO", 1910) + ix("ONE", 1920, {{1000, 2}, {9990, 0}}),
+       "*** series ONE: line 2 holds the id TWO, but line 3 goes on with the series"},
+      {decade("ONE", 1900) + ix("ONE", 1910, {{1000, 2}, {9990, 0}}) + "\n" +
+           ix("ONE", 1920, {{1000, 2}, {9990, 0}}),
+       "*** series ONE: line 2 holds the fill 9990 for the year 1911 (columns 18-24 \"9990  0\"), "
+       "but line 4 goes on with the series"},
+      // The first record of 1905 holds five years: the series goes on in 1910.
+      {ix("ONE", 1905,
+          {{9990, 0},
+           {9990, 0},
+           {9990, 0},
+           {9990, 0},
+           {9990, 0},
+           {1, 1},
+           {1, 1},
+           {1, 1},
+           {1, 1},
+           {1, 1}}) +
+           "a title line\n" + last,
+       "*** series ONE: line 2 holds a title record, but line 3 goes on with the series"},
+      // An id that shares a character in its place with the series' is the series' damaged.
+      {decade("SITE", 1900) + decade("SXTE", 1910),
+       "*** series SITE: line 2 holds the id SXTE after the series' record of line 1: ids this "
+       "close are one id damaged; if another chronology begins there, end this one with a "
+       "record of fill (9990  0) before it"},
+      // Ends that nothing goes on from.
+      {decade("ONE", 1900) + "a title line\n" + ix("ONE", 1920, {{1000, 2}, {9990, 0}}), ""},
+      {decade("ONE", 1900) + decade("TWO", 1910) + decade("TWO", 1920), ""},
+  };
+  for (const Case& c : cases) {
+    const FileReading r = read_all(c.text, TucsonMode::ir);
+    if (c.stop.empty()) {
+      EXPECT_EQ(r.stop, "") << c.text;
+      EXPECT_EQ(r.series.size(), 2u) << c.text;
+    } else {
+      EXPECT_TRUE(r.stop.starts_with(c.stop)) << c.text << r.stop;
+    }
+  }
 }
 
 TEST(trrw_read, header_driven_series_in_a_decadal_file) {
@@ -385,8 +446,8 @@ TEST(read_tucson_series, titles_and_notes_come_back_in_the_order_met) {
       "SITE   1 Some Site Name\n"
       "SITE   2 Country\n" +
       rw("G", 1909, {100}) + rw("G", 1910, {100, 200, 300, 400, 500, 600, 700, 800, 900, 100}) +
-      "G\n" + rw("G", 1930, {50, 60, 70, 80, 90, 10, 20, 30, 40, 50}) + rw("G", 1940, {50, 999}) +
-      rw("H", 1900, {1, 999});
+      "G           ---\n" + rw("G", 1930, {50, 60, 70, 80, 90, 10, 20, 30, 40, 50}) +
+      rw("G", 1940, {50, 999}) + rw("H", 1900, {1, 999});
   OneReading r = read_one(text);
   EXPECT_EQ(r.reading.end, TucsonEnd::series);
   ASSERT_EQ(r.reading.messages.size(), 4u);
@@ -585,16 +646,17 @@ TEST(trrw_read, a_record_whose_year_reads_is_data_and_a_title_only_where_it_cann
     std::string stop;
   } cases[] = {
       {"bgpc1   2 " + title + rw("B", 1900, {1, 999}), TucsonMode::mr, ""},
-      {"bgpc1   2 " + title + ix("B", 1900, {{1000, 1}}), TucsonMode::ir, ""},
+      {"bgpc1   2 " + title + ix("B", 1900, {{1000, 1}, {9990, 0}}), TucsonMode::ir, ""},
       // BONall.rwl's third title record, as the index files of both programs copy it: a
       // word and a number far apart in the index value columns.
-      {"ebe96c64   KH" + std::string(62, ' ') + "201601\n" + ix("B", 1900, {{1000, 1}}),
+      {"ebe96c64   KH" + std::string(62, ' ') + "201601\n" + ix("B", 1900, {{1000, 1}, {9990, 0}}),
        TucsonMode::ir, ""},
       {rw("A", 1900, {1, 999}) + "B       1900   1x2     3   999\n", TucsonMode::mr, unread},
       {rw("A", 1900, {1, 999}) + "B       1900   1x2" + ten + "3\n" + rw("B", 1910, {1, 999}),
        TucsonMode::mr, unread},
-      {ix("A", 1900, {{1000, 1}}) + "B     19001x00  19990  0\n", TucsonMode::ir, unread},
-      {ix("A", 1900, {{1000, 1}}) + "B     19001x00  1\n" + ix("B", 1910, {{1000, 1}}),
+      {ix("A", 1900, {{1000, 1}, {9990, 0}}) + "B     19001x00  19990  0\n", TucsonMode::ir,
+       unread},
+      {ix("A", 1900, {{1000, 1}, {9990, 0}}) + "B     19001x00  1\n" + ix("B", 1910, {{1000, 1}}),
        TucsonMode::ir, unread},
       {ix("B", 1900,
           {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}) +
