@@ -48,9 +48,7 @@ bool keeps_data_shape(std::string_view r80, bool rings) {
   const int id_width = usual_id_width(rings);
   const Columns year{id_width + 1, (rings ? 12 : 10) - id_width};
   const std::string_view y = field_text(r80, year.first, year.width);
-  const auto first = y.find_first_not_of(' ');
-  if (static_cast<int>(y.size()) < year.width || first == std::string_view::npos ||
-      y.substr(first).find_first_of(" \t") != std::string_view::npos || !has_digit(y)) {
+  if (y.find_first_of(" \t", y.find_first_not_of(' ')) != std::string_view::npos || !has_digit(y)) {
     return false;
   }
   int digits = 0, letters = 0;

@@ -15,6 +15,7 @@
 #include "series/store.h"
 #include "series/text.h"
 #include "series/tucson.h"
+#include "series/tucson_ahead.h"
 #include "series/tucson_notes.h"
 
 namespace dendro {
@@ -30,27 +31,6 @@ constexpr int kIndexPlaces = 3;           // index values are stored times 1000
 
 std::string trimmed(std::string_view s) { return std::string(trim_right(s)); }
 
-std::string first_80(std::string_view record) {
-  return std::string(record.substr(0, std::min<std::size_t>(record.size(), 80)));
-}
-
-// Ids of two records of one series agree in the columns that both records hold.
-bool same_series(std::string_view a, int a_columns, std::string_view b, int b_columns) {
-  auto w = static_cast<std::size_t>(std::min(a_columns, b_columns));
-  return trim_right(a.substr(0, w)) == trim_right(b.substr(0, w));
-}
-
-// Ids that share a character in its place among the columns that both records hold ("SXTE"
-// and "SITE"): the one may be the other damaged. Ids of chronologies that share nothing
-// ("ONE", "TWO") are told apart.
-bool close_ids(std::string_view a, std::string_view b, int columns) {
-  const auto held = std::min({static_cast<std::size_t>(columns), a.size(), b.size()});
-  for (std::size_t k = 0; k < held; ++k) {
-    if (a[k] == b[k] && a[k] != ' ') return true;
-  }
-  return false;
-}
-
 // "in the last column of their fields", "2 columns before it": where the digits of a
 // ring-width record's values end (DecadalRecord::offset).
 std::string ending(int offset) {
@@ -60,18 +40,6 @@ std::string ending(int offset) {
 
 // True when a ring-width record reads as a record of the tucson index format.
 bool reads_as_index(std::string_view record) { return DecadalLayouts(false).read(record).reads(); }
-
-// Scans slots `from` to `to` of a ring-width record after a 999: true at a -9999 (the
-// series is in thousandths), false at an empty slot (the series ended with its 999, in
-// hundredths), nothing when the values go on into the next record.
-std::optional<bool> fine_marker_ahead(std::string_view record, const DecadalRecord& p, int from,
-                                      int to) {
-  for (int slot = from; slot <= to; ++slot) {
-    if (blank_slot(record, true, slot)) return false;
-    if (p.value[at(slot)] == kEndMarkerFine) return true;
-  }
-  return std::nullopt;
-}
 
 // Keeps title record `count` of the call: the first is the data title of the series, and
 // the first three are the file's header lines.
@@ -102,12 +70,11 @@ class SeriesReader {
   // What a record means for the series in hand.
   enum class Step { next_record, done };
 
+  SeriesInHand in_hand() const { return {s_.id, id_width_, next_year_}; }
   RecordPlace place() const { return {!started_ || !rings_, started_ && next_year_ > kLatestYear}; }
   std::optional<ClassifiedRecord> next_classified(const std::string& r80, int line);
   Step title(const std::string& record, const ClassifiedRecord& c, int line);
   Step data(const std::string& r80, const ClassifiedRecord& c, int line);
-  bool continues_to_fine_marker(std::string_view record, const DecadalRecord& p, int slot,
-                                int slots);
   void note_wide_ring(std::string_view record, const DecadalRecord& p, int slot, int line,
                       float mm);
   void note_depth(std::string_view record, const DecadalRecord& p, int slot, int line);
@@ -118,7 +85,6 @@ class SeriesReader {
   Step another_id(std::string_view record, const DecadalRecord& p, int line);
   Step index_end(std::string_view record, const DecadalRecord& p, int slot, int line);
   void refuse_if_going_on(int line, const std::string& what, std::string_view record);
-  int line_going_on();
   Step end_in_hundredths();
   Step end_of_series();
   TucsonReading header_driven(std::string_view r80);
@@ -267,10 +233,10 @@ TucsonReading SeriesReader::series_read() {
 std::optional<ClassifiedRecord> SeriesReader::next_classified(const std::string& r80, int line) {
   ClassifiedRecord c = classify_decadal(layouts_, r80, place());
   const DecadalRecord& p = c.fields;
-  // A record that ends in the columns of its id or year, where no year reads, has lost its
-  // values: no title is that short.
+  // A record that ends in the columns of its id or year has lost its values: no title is that
+  // short.
   const auto text = static_cast<int>(trim_right(r80).size());
-  if (c.kind != RecordClass::data && text > 0 && text < value_field(rings_, 1).first) {
+  if (text > 0 && text < value_field(rings_, 1).first) {
     refuse("*** line " + std::to_string(line) +
                " ends before the columns of its first value: a record cut short, or not a "
                "record of the tucson format",
@@ -310,38 +276,6 @@ SeriesReader::Step SeriesReader::title(const std::string& record, const Classifi
   if (++titles_ > kMaxTitleRecords && file_.title_limit) too_many_titles();
   keep_title(titles_, record, file_, s_, messages_);
   return Step::next_record;
-}
-
-// A 999 in `slot` of a ring-width record (of `slots` slots) is the end marker of a series in
-// hundredths, unless values of the same series follow it up to a -9999: then the series is
-// in thousandths and the 999 is a ring of 0.999 mm. The records read to decide are given
-// back.
-bool SeriesReader::continues_to_fine_marker(std::string_view record, const DecadalRecord& p,
-                                            int slot, int slots) {
-  std::optional<bool> fine = fine_marker_ahead(record, p, slot + 1, slots);
-  std::vector<std::string> ahead;
-  int year = next_year_;
-  while (!fine) {
-    std::optional<std::string> next = in_.next();
-    if (!next) {
-      fine = false;
-      break;
-    }
-    ahead.push_back(*next);
-    const std::string r80 = first_80(*next);
-    const ClassifiedRecord q = classify_decadal(layouts_, r80, {false, year > kLatestYear});
-    if (q.kind == RecordClass::blank) continue;
-    const DecadalRecord& f = q.fields;
-    if (!f.reads() || f.year_read != year ||
-        !same_series(f.id, record_id_columns(true, f.year_read), s_.id, id_width_)) {
-      fine = false;
-      break;
-    }
-    year += 10;
-    fine = fine_marker_ahead(r80, f, 1, 10);
-  }
-  in_.unread(ahead);
-  return *fine;
 }
 
 SeriesReader::Step SeriesReader::data(const std::string& r80, const ClassifiedRecord& c, int line) {
@@ -388,7 +322,7 @@ SeriesReader::Step SeriesReader::data(const std::string& r80, const ClassifiedRe
       return end_of_series();
     }
     if (rings_ && v == kEndMarker) {
-      fine_ = fine_ || continues_to_fine_marker(r80, p, slot, slots);
+      fine_ = fine_ || continues_to_fine_marker(in_, layouts_, r80, p, slot, slots, in_hand());
       if (!fine_) return end_in_hundredths();
     }
     if (!rings_ && v >= kIndexEmpty) return index_end(r80, p, slot, line);
@@ -467,7 +401,7 @@ void SeriesReader::check_year(const DecadalRecord& p, RecordClass kind, int line
 // Decades left empty just before the record that holds a ring-width series' last values: the
 // year of that record, or of the one before it, is damaged (1870 read as 1970).
 void SeriesReader::check_last_record() {
-  if (skip_line_ == 0 || values_line_ != skip_line_ || s_.n <= 0) return;
+  if (skip_line_ == 0 || values_line_ != skip_line_) return;
   refuse(skip_ +
              ", and the series' last values: no decades are left empty there, so the year "
              "of one of the two lines is damaged",
@@ -523,35 +457,11 @@ SeriesReader::Step SeriesReader::index_end(std::string_view record, const Decada
 
 // `what` at `line` ends the index series in hand: refused when a later record goes on with it.
 void SeriesReader::refuse_if_going_on(int line, const std::string& what, std::string_view record) {
-  if (const int next = line_going_on(); next > 0) {
+  if (const int next = line_going_on(in_, layouts_, in_hand()); next > 0) {
     refuse(
         series_at(line) + what + ", but line " + std::to_string(next) + " goes on with the series",
         record);
   }
-}
-
-// Looks ahead, past blank records, title records and records of another id that take up the
-// decades after the series, for a record of the series' id in the decade where it goes on:
-// that record's line, else 0. The records read are given back to the stream.
-int SeriesReader::line_going_on() {
-  std::vector<std::string> ahead;
-  int year = next_year_, going_on = 0;
-  while (std::optional<std::string> next = in_.next()) {
-    ahead.push_back(*next);
-    const ClassifiedRecord q =
-        classify_decadal(layouts_, first_80(*next), {true, year > kLatestYear});
-    if (q.kind == RecordClass::blank || q.kind == RecordClass::title) continue;
-    const DecadalRecord& f = q.fields;
-    if (f.year != DecadalRecord::Year::read) break;
-    if (same_series(f.id, record_id_columns(false, f.year_read), s_.id, id_width_)) {
-      if (f.year_read == year) going_on = in_.number();
-      break;
-    }
-    if (f.year_read != year) break;
-    year += 10;
-  }
-  in_.unread(ahead);
-  return going_on;
 }
 
 // A 999 has ended the series in hundredths, where its values are the rings read.
