@@ -155,7 +155,8 @@ void index_pairs_whole(std::string_view record, DecadalRecord& p) {
     const bool no_index = blank_slot(record, false, slot);
     const bool no_depth = blank_columns(record, depth.first, depth.last());
     if (no_index && no_depth) continue;
-    const bool cut = blanks_after(record, index) > 0 || blanks_after(record, depth) > 0;
+    const bool cut = (!no_index && blanks_after(record, index) > 0) ||
+                     (!no_depth && blanks_after(record, depth) > 0);
     if (!cut && no_index == no_depth) continue;
     p.values = DecadalRecord::Values::misplaced;
     p.reason = describe_field(record, index.first, 7) +

@@ -264,6 +264,84 @@ TEST(trrw_read, long_series_are_counted_but_not_kept_beyond_the_limit) {
   EXPECT_EQ(r.series[0].values.size(), 5u);
 }
 
+TEST(trrw_read, one_index_gives_the_float_nearest_its_decimal_value) {
+  // Every index from 0.000 to 9.989 reads as the float nearest it, which the correctly rounded
+  // strtof gives (0.005 is 0.00499999989, where 5 x 0.001f is 0.00500000035).
+  std::string text;
+  for (int v = 0; v < 9990; v += 10) {
+    char buf[128];
+    int at = std::snprintf(buf, sizeof buf, "%-6s%4d", "EXACT", v);
+    for (int k = 0; k < 10; ++k) {
+      at += std::snprintf(buf + at, sizeof buf - static_cast<std::size_t>(at), "%4d%3d", v + k, 1);
+    }
+    text += std::string(buf) + "\n";
+  }
+  const FileReading r = read_all(text + ix("EXACT", 9990, {{9990, 0}}), TucsonMode::ir, 10000);
+  ASSERT_EQ(r.series.size(), 1u) << r.stop;
+  ASSERT_EQ(r.series[0].values.size(), 9990u);
+  for (int v = 0; v < 9990; ++v) {
+    EXPECT_EQ(r.series[0].values[static_cast<std::size_t>(v)],
+              std::strtof((std::to_string(v) + "e-3").c_str(), nullptr))
+        << v;
+  }
+}
+
+// A field that lost a digit or was cut short, a record cut before its values, and decades left
+// empty next to a ring-width series' first record or before its last values.
+TEST(trrw_read, records_that_lost_characters_are_refused) {
+  const auto ten = [](int year) {
+    return rw("G", year, {401, 484, 511, 799, 620, 637, 685, 533, 726, 567});
+  };
+  const std::string index_decade =
+      ix("ONE", 1900,
+         {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}});
+  const std::string not_in_columns =
+      "*** line 1: values are not in the fixed columns of the tucson format: ";
+  const struct Case {
+    std::string text;
+    TucsonMode mode;
+    std::string stop;
+  } cases[] = {
+      {"G       1950   401   48    511   999\n", TucsonMode::mr,
+       not_in_columns +
+           "columns 19-24 \"   48 \" hold digits that do not end where the record's other values "
+           "end"},
+      {"G       1950    3    999\n", TucsonMode::mr, not_in_columns + "columns 13-18 \"    3 \""},
+      {ten(1960).substr(0, 70) + "\n" + rw("G", 1970, {999}), TucsonMode::mr,
+       not_in_columns + "columns 67-72 \"   5  \" hold digits"},
+      {"G       1959   56 \n" + ten(1960) + rw("G", 1970, {999}), TucsonMode::mr,
+       "*** series G: line 2 holds values that end in the last column of their fields, those of "
+       "line 1 1 column before it: a digit is lost in one of the two lines"},
+      {"G\n" + ten(1960) + rw("G", 1970, {999}), TucsonMode::mr,
+       "*** line 1 ends before the columns of its first value: a record cut short"},
+      {rw("G", 1953, {1, 2, 3, 4, 5, 6, 7}) + ten(1970) + rw("G", 1980, {999}), TucsonMode::mr,
+       "*** series G: line 2 holds year 1970 where 1960 was expected after line 1, the series' "
+       "first record: no decades are left empty there, so the year of one of the two lines is "
+       "damaged"},
+      {rw("G", 1959, {1}) + ten(1960) + rw("G", 2070, {1, 2, 999}), TucsonMode::mr,
+       "*** series G: line 3 holds year 2070 where 1970 was expected after line 2, and the "
+       "series' last values: no decades"},
+      {rw("G", 1959, {1}) + ten(1960) + ten(2070) + rw("G", 2080, {999}), TucsonMode::mr,
+       "*** series G: line 3 holds year 2070 where 1970 was expected after line 2, and the "
+       "series' last values"},
+      // The first two examples in index records: a year read from the wrong columns or
+      // split, then the index of 1901 cut short and a sample depth blanked.
+      {index_decade + "ONE   19x01xy5  1 661  1\n", TucsonMode::ir,
+       "*** series ONE: line 2 holds a year that cannot be read: columns 7-10 \"19x0\""},
+      {"ONE   1900 954  1 9\n", TucsonMode::ir,
+       not_in_columns + "columns 18-24 \" 9     \" are cut short by the end of the record"},
+      {"ONE   1900 954   9990  0\n", TucsonMode::ir,
+       not_in_columns +
+           "columns 11-17 \" 954   \" hold an index and a sample depth of which one is blank"},
+      {"ONE   1900 954  1     12\n", TucsonMode::ir,
+       not_in_columns + "columns 18-24 \"     12\" hold an index and a sample depth of which one"},
+  };
+  for (const Case& c : cases) {
+    const FileReading r = read_all(c.text, c.mode);
+    EXPECT_TRUE(r.stop.starts_with(c.stop)) << c.text << r.stop;
+  }
+}
+
 TEST(trrw_read, index_series) {
   // 1905: slots 1-5 are fill, 1905 in slot 6; the series ends at the first 9990.
   const std::string text = ix("CRN", 1905,
