@@ -36,7 +36,9 @@ struct DecadalRecord {
   // number).
   enum class Year { read, blank, misplaced, unread };
   // The value fields, where the year reads: all read, digits out of their columns (split by
-  // a blank, or an index field not ending in its last column), or a field not a number.
+  // a blank, an index field not ending in its last column, a ring width ending elsewhere
+  // than the record's other values, a field cut short by the end of the record, an index
+  // and its sample depth of which one is blank), or a field not a number.
   enum class Values { read, misplaced, unread };
 
   Year year = Year::blank;
