@@ -35,7 +35,7 @@ bool header_year(std::string_view text) {
 bool ends_at_first_slot(std::string_view r80, const DecadalRecord& r, bool rings) {
   const int slot = rings ? 1 : 11 - decade_slots(r.year_read);
   const long long v = r.value[at(slot)];
-  if (rings) return !blank_slot(r80, true, slot) && (v == kEndMarker || v == kEndMarkerFine);
+  if (rings) return v == kEndMarker || v == kEndMarkerFine;  // a blank slot reads 0
   return blank_slot(r80, false, slot) || v >= kIndexEmpty;
 }
 

@@ -7,7 +7,6 @@
 #include "series/index.h"
 #include "series/record_class.h"
 #include "series/store.h"
-#include "series/text.h"
 #include "series/tucson.h"
 
 namespace dendro {
@@ -34,7 +33,7 @@ std::string first_80(std::string_view record) {
 
 bool same_series(std::string_view a, int a_columns, std::string_view b, int b_columns) {
   auto w = static_cast<std::size_t>(std::min(a_columns, b_columns));
-  return trim_right(a.substr(0, w)) == trim_right(b.substr(0, w));
+  return a.substr(0, w) == b.substr(0, w);
 }
 
 bool close_ids(std::string_view a, std::string_view b, int columns) {
@@ -82,8 +81,7 @@ int line_going_on(RecordStream& in, const DecadalLayouts& layouts, const SeriesI
     const ClassifiedRecord q =
         classify_decadal(layouts, first_80(*next), {true, year > kLatestYear});
     if (q.kind == RecordClass::blank || q.kind == RecordClass::title) continue;
-    const DecadalRecord& f = q.fields;
-    if (f.year != DecadalRecord::Year::read) break;
+    const DecadalRecord& f = q.fields;  // a year that does not read is 0: no decade of it
     if (same_series(f.id, record_id_columns(false, f.year_read), s.id, s.id_columns)) {
       if (f.year_read == year) going_on = in.number();
       break;

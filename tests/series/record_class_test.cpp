@@ -55,6 +55,8 @@ TEST(classify_decadal, classes_and_guards) {
       {false, "cana209.rwl -- no data title --          1st itrdb line missing", between,
        RecordClass::title, Damage::none, 0},
       {true, "SITE01  Oaks  1xy2  3456  7890", between, RecordClass::title, Damage::none, 0},
+      {true, "B       18x0  1xyz", between, RecordClass::damaged, Damage::year, 0},
+      {true, "B       19 3   123   456   999", between, RecordClass::damaged, Damage::columns, 0},
       // Letters of the kind tag after column 72 are no letters of the values.
       {true, "B       18x0  1xy5" + std::string(56, ' ') + "raw", between, RecordClass::damaged,
        Damage::year, 0},

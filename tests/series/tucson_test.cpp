@@ -328,8 +328,8 @@ TEST(trrw_read, records_that_lost_characters_are_refused) {
       // split, then the index of 1901 cut short and a sample depth blanked.
       {index_decade + "ONE   19x01xy5  1 661  1\n", TucsonMode::ir,
        "*** series ONE: line 2 holds a year that cannot be read: columns 7-10 \"19x0\""},
-      {"ONE   1900 954  1 9\n", TucsonMode::ir,
-       not_in_columns + "columns 18-24 \" 9     \" are cut short by the end of the record"},
+      {"ONE   1900 954  1 954 1\n", TucsonMode::ir,
+       not_in_columns + "columns 18-24 \" 954 1 \" are cut short by the end of the record"},
       {"ONE   1900 954   9990  0\n", TucsonMode::ir,
        not_in_columns +
            "columns 11-17 \" 954   \" hold an index and a sample depth of which one is blank"},
@@ -434,6 +434,7 @@ TEST(trrw_read, index_series_end_only_where_no_record_goes_on) {
   blank_tenth.replace(73, 7, 7, ' ');
   const struct Case {
     std::string text, stop;
+    std::size_t series = 0;  // read when no stop is expected
   } cases[] = {
       {blank_tenth + last,
        "*** series ONE: line 1 holds no value for the year 1909 (columns 74-80 \"       \"): an "
@@ -471,14 +472,15 @@ TEST(trrw_read, index_series_end_only_where_no_record_goes_on) {
        "close are one id damaged; if another chronology begins there, end this one with a "
        "record of fill (9990  0) before it"},
       // Ends that nothing goes on from.
-      {decade("ONE", 1900) + "a title line\n" + ix("ONE", 1920, {{1000, 2}, {9990, 0}}), ""},
-      {decade("ONE", 1900) + decade("TWO", 1910) + decade("TWO", 1920), ""},
+      {decade("ONE", 1900) + "a title line\n" + ix("ONE", 1920, {{1000, 2}, {9990, 0}}), "", 2},
+      {decade("ONE", 1900) + decade("TWO", 1910) + decade("TWO", 1920), "", 2},
+      {decade("ONE", 1900) + decade("TWO", 1950) + ix("ONE", 1920, {{1000, 2}, {9990, 0}}), "", 3},
   };
   for (const Case& c : cases) {
     const FileReading r = read_all(c.text, TucsonMode::ir);
     if (c.stop.empty()) {
       EXPECT_EQ(r.stop, "") << c.text;
-      EXPECT_EQ(r.series.size(), 2u) << c.text;
+      EXPECT_EQ(r.series.size(), c.series) << c.text;
     } else {
       EXPECT_TRUE(r.stop.starts_with(c.stop)) << c.text << r.stop;
     }
@@ -598,6 +600,10 @@ TEST(trrw_read, fields_read_by_their_columns_with_blanks_ignored) {
   ASSERT_EQ(r.series.size(), 1u) << r.stop;
   EXPECT_EQ(r.series[0].first_year, 1810);
   expect_values(r.series[0], {0.90, 0.95, 0.28, 1.00, 1.20, 1.30, 1.40, 1.50, 1.60, 1.70, 2.01});
+  // A record of the end marker alone may stand in place.
+  r = read_all(text.substr(0, text.find('\n') + 1) + "155011  1820   999\n", TucsonMode::mr);
+  ASSERT_EQ(r.series.size(), 1u) << r.stop;
+  EXPECT_EQ(r.series[0].n, 10);
   // Not index fields: there a blank after the digits is a damaged digit, which would turn
   // the fill "9990" into the index "999 ", 0.999.
   r = read_all("CRN   1900 998  31002  3999   0\n", TucsonMode::ir);
@@ -707,6 +713,15 @@ TEST(trrw_read, a_999_inside_a_series_in_thousandths_is_a_ring) {
   expect_values(r.series[2], {1.00});
   expect_values(r.series[3], {0.05});
   EXPECT_EQ(r.stop.substr(0, 11), "*** line 5:");
+  // The records read ahead must go on with the series, past blank lines: a record of another
+  // year or id leaves the 999 the end marker of a series in hundredths.
+  const std::string nine = rw("G", 1900, {1, 2, 3, 4, 5, 6, 7, 8, 9, 999});
+  EXPECT_EQ(read_all(nine + "\n" + rw("G", 1910, {5, -9999}), TucsonMode::mr).series.at(0).n, 11);
+  for (const std::string& next : {rw("G", 1930, {5, -9999}), rw("H", 1910, {5, -9999})}) {
+    r = read_all(nine + next, TucsonMode::mr);
+    ASSERT_EQ(r.series.size(), 2u) << next << r.stop;
+    EXPECT_EQ(r.series[0].n, 9);
+  }
 }
 
 TEST(trrw_read, a_record_whose_year_reads_is_data_and_a_title_only_where_it_cannot_be) {
