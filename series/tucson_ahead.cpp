@@ -36,9 +36,8 @@ bool same_series(std::string_view a, int a_columns, std::string_view b, int b_co
   return a.substr(0, w) == b.substr(0, w);
 }
 
-bool close_ids(std::string_view a, std::string_view b, int columns) {
-  const auto held = std::min({static_cast<std::size_t>(columns), a.size(), b.size()});
-  for (std::size_t k = 0; k < held; ++k) {
+bool close_ids(std::string_view a, std::string_view b) {
+  for (std::size_t k = 0; k < std::min(a.size(), b.size()); ++k) {
     if (a[k] == b[k] && a[k] != ' ') return true;
   }
   return false;

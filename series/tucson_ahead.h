@@ -17,10 +17,9 @@ std::string first_80(std::string_view record);
 // Ids of two records of one series agree in the columns that both records hold.
 bool same_series(std::string_view a, int a_columns, std::string_view b, int b_columns);
 
-// Ids that share a character in its place among the columns that both records hold ("SXTE"
-// and "SITE"): the one may be the other damaged. Ids that share nothing ("ONE", "TWO") are
-// told apart.
-bool close_ids(std::string_view a, std::string_view b, int columns);
+// Ids that share a character other than a blank in its place ("SXTE" and "SITE"): the one may
+// be the other damaged. Ids that share nothing ("ONE", "TWO") are told apart.
+bool close_ids(std::string_view a, std::string_view b);
 
 // The series being read: its id, the columns of it that its first record holds, and the
 // year that its next record must carry.

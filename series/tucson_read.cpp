@@ -424,7 +424,7 @@ SeriesReader::Step SeriesReader::another_id(std::string_view record, const Decad
                                             int line) {
   const int columns = std::min(record_id_columns(false, p.year_read), id_width_);
   const std::string id = trimmed(p.id.substr(0, count(columns)));
-  if (close_ids(p.id, s_.id, columns)) {
+  if (close_ids(p.id, s_.id)) {
     refuse(series_at(line) + " holds the id " + id + " after the series' record of line " +
                std::to_string(last_line_) +
                ": ids this close are one id damaged; if another chronology begins there, end "

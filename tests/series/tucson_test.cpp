@@ -27,6 +27,16 @@ std::string ix(const char* id, int year, std::initializer_list<std::pair<int, in
   return std::string(buf) + "\n";
 }
 
+// An index record of ten pairs: `fills` of the fill 9990 first, then index `v` of depth `d`.
+std::string ix_ten(const char* id, int year, int v, int d, int fills = 0) {
+  std::string r = ix(id, year, {});
+  r.pop_back();
+  char pair[16];
+  std::snprintf(pair, sizeof pair, "%4d%3d", v, d);
+  for (int k = 0; k < 10; ++k) r += k < fills ? "9990  0" : pair;
+  return r + "\n";
+}
+
 struct FileReading : Reading {
   TucsonFile file;
 };
@@ -145,6 +155,14 @@ TEST(trrw_read, title_records_and_header_lines) {
   EXPECT_NE(r.console.find("\n title of data:\n SITE   1 Some Site Name"), std::string::npos);
   EXPECT_NE(r.console.find(" SITE   4 a fourth title line\n"), std::string::npos);
   EXPECT_EQ(r.file.series_number, kEndOfData);
+  // A file's first series blanks the header lines an earlier file left.
+  FileReading again;
+  again.file.header_lines[0] = "an earlier file's title";
+  static_cast<Reading&>(again) =
+      dendro::read_all(rw("S1", 1900, {100, 999}), [&](RecordStream& in, Console& console) {
+        return trrw_read(in, TucsonMode::mr, again.file, console, nullptr, kMaxYears);
+      });
+  EXPECT_EQ(again.file.header_lines[0], std::string(85, ' '));
 }
 
 TEST(trrw_read, more_than_25_titles_stop_the_run) {
@@ -245,12 +263,15 @@ TEST(trrw_read, records_one_column_early_are_put_back_in_place) {
   expect_values(r.series[0], {0.156, 0.101, 0.277, 0.173, 0.171, 0.279, 0.414, 0.436, 0.279});
   EXPECT_NE(r.console.find("*** series EGR108: line 1 is 1 column out of place; read as year 1713"),
             std::string::npos);
+  EXPECT_EQ(r.console.find("out of place"), r.console.rfind("out of place"));  // said once
 }
 
 TEST(trrw_read, empty_series_and_blank_lines_are_passed_over) {
   FileReading r = read_all(
-      "\n" + rw("E", 1900, {999}) + "\n\n" + rw("F", 1900, {12, 999}) + "   \n", TucsonMode::mr);
+      "\n" + rw("E", 1900, {999}) + "\n\n            ---\n" + rw("F", 1900, {12, 999}) + "   \n",
+      TucsonMode::mr);
   ASSERT_EQ(r.series.size(), 1u);
+  EXPECT_EQ(r.console.find("passed over: its year field is blank"), std::string::npos);
   EXPECT_EQ(r.series[0].id, "F       ");
   EXPECT_NE(r.console.find("*** series E (line 2) holds no values; passed over"),
             std::string::npos);
@@ -292,9 +313,6 @@ TEST(trrw_read, records_that_lost_characters_are_refused) {
   const auto ten = [](int year) {
     return rw("G", year, {401, 484, 511, 799, 620, 637, 685, 533, 726, 567});
   };
-  const std::string index_decade =
-      ix("ONE", 1900,
-         {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}});
   const std::string not_in_columns =
       "*** line 1: values are not in the fixed columns of the tucson format: ";
   const struct Case {
@@ -326,7 +344,7 @@ TEST(trrw_read, records_that_lost_characters_are_refused) {
        "series' last values"},
       // The first two examples in index records: a year read from the wrong columns or
       // split, then the index of 1901 cut short and a sample depth blanked.
-      {index_decade + "ONE   19x01xy5  1 661  1\n", TucsonMode::ir,
+      {ix_ten("ONE", 1900, 1, 1) + "ONE   19x01xy5  1 661  1\n", TucsonMode::ir,
        "*** series ONE: line 2 holds a year that cannot be read: columns 7-10 \"19x0\""},
       {"ONE   1900 954  1 954 1\n", TucsonMode::ir,
        not_in_columns + "columns 18-24 \" 954 1 \" are cut short by the end of the record"},
@@ -416,19 +434,7 @@ TEST(trrw_read, index_series_end_at_their_last_value) {
 // another id or the end of the file; nothing ends it where a later record goes on with it,
 // past blank and title records and the decades another id takes, and no blank slot ends it.
 TEST(trrw_read, index_series_end_only_where_no_record_goes_on) {
-  const auto decade = [](const char* id, int year) {
-    return ix(id, year,
-              {{900, 2},
-               {910, 2},
-               {920, 2},
-               {930, 2},
-               {940, 2},
-               {950, 2},
-               {960, 2},
-               {970, 2},
-               {980, 2},
-               {990, 2}});
-  };
+  const auto decade = [](const char* id, int year) { return ix_ten(id, year, 900, 2); };
   const std::string last = ix("ONE", 1910, {{1000, 2}, {9990, 0}});
   std::string blank_tenth = decade("ONE", 1900);
   blank_tenth.replace(73, 7, 7, ' ');
@@ -453,18 +459,7 @@ TEST(trrw_read, index_series_end_only_where_no_record_goes_on) {
        "*** series ONE: line 2 holds the fill 9990 for the year 1911 (columns 18-24 \"9990  0\"), "
        "but line 4 goes on with the series"},
       // The first record of 1905 holds five years: the series goes on in 1910.
-      {ix("ONE", 1905,
-          {{9990, 0},
-           {9990, 0},
-           {9990, 0},
-           {9990, 0},
-           {9990, 0},
-           {1, 1},
-           {1, 1},
-           {1, 1},
-           {1, 1},
-           {1, 1}}) +
-           "a title line\n" + last,
+      {ix_ten("ONE", 1905, 1, 1, 5) + "a title line\n" + last,
        "*** series ONE: line 2 holds a title record, but line 3 goes on with the series"},
       // An id that shares a character in its place with the series' is the series' damaged.
       {decade("SITE", 1900) + decade("SXTE", 1910),
@@ -499,6 +494,10 @@ TEST(trrw_read, header_driven_series_in_a_decadal_file) {
   EXPECT_EQ(r.series[0].id, "HDR01 tw");
   EXPECT_EQ(r.series[0].first_year, 1950);
   expect_values(r.series[0], {1.5, 2.25, 0.125});
+  // After the first value the mark is no more than a character after the values.
+  std::string later = rw("A", 1910, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  later.insert(later.size() - 1, std::string(7, ' ') + "#");
+  EXPECT_EQ(read_all(rw("A", 1909, {1}) + later + rw("A", 1920, {999}), TucsonMode::mr).stop, "");
 }
 
 // One call of the reading without a console, on `text`.
@@ -715,6 +714,9 @@ TEST(trrw_read, a_999_inside_a_series_in_thousandths_is_a_ring) {
   EXPECT_EQ(r.stop.substr(0, 11), "*** line 5:");
   // The records read ahead must go on with the series, past blank lines: a record of another
   // year or id leaves the 999 the end marker of a series in hundredths.
+  EXPECT_EQ(
+      read_all(rw("G", 1900, {1, 999}) + rw("G", 1910, {5, -9999}), TucsonMode::mr).series.size(),
+      2u);
   const std::string nine = rw("G", 1900, {1, 2, 3, 4, 5, 6, 7, 8, 9, 999});
   EXPECT_EQ(read_all(nine + "\n" + rw("G", 1910, {5, -9999}), TucsonMode::mr).series.at(0).n, 11);
   for (const std::string& next : {rw("G", 1930, {5, -9999}), rw("H", 1910, {5, -9999})}) {
