@@ -332,8 +332,10 @@ TEST(trrw_read, records_that_lost_characters_are_refused) {
        "line 1 1 column before it: a digit is lost in one of the two lines"},
       {"G\n" + ten(1960) + rw("G", 1970, {999}), TucsonMode::mr,
        "*** line 1 ends before the columns of its first value: a record cut short"},
-      {rw("G", 1953, {1, 2, 3, 4, 5, 6, 7}) + ten(1970) + rw("G", 1980, {999}), TucsonMode::mr,
-       "*** series G: line 2 holds year 1970 where 1960 was expected after line 1, the series' "
+      {rw("E", 1950, {999}) + rw("G", 1953, {1, 2, 3, 4, 5, 6, 7}) + ten(1970) +
+           rw("G", 1980, {999}),
+       TucsonMode::mr,
+       "*** series G: line 3 holds year 1970 where 1960 was expected after line 2, the series' "
        "first record: no decades are left empty there, so the year of one of the two lines is "
        "damaged"},
       {rw("G", 1959, {1}) + ten(1960) + rw("G", 2070, {1, 2, 999}), TucsonMode::mr,
@@ -466,6 +468,7 @@ TEST(trrw_read, index_series_end_only_where_no_record_goes_on) {
        "*** series SITE: line 2 holds the id SXTE after the series' record of line 1: ids this "
        "close are one id damaged; if another chronology begins there, end this one with a "
        "record of fill (9990  0) before it"},
+      {decade("AAAAA1", 1900) + decade("BBBBB1", 1910), "*** series AAAAA1: line 2 holds the id"},
       // Ends that nothing goes on from.
       {decade("ONE", 1900) + "a title line\n" + ix("ONE", 1920, {{1000, 2}, {9990, 0}}), "", 2},
       {decade("ONE", 1900) + decade("TWO", 1910) + decade("TWO", 1920), "", 2},
