@@ -290,7 +290,6 @@ SeriesReader::Step SeriesReader::data(const std::string& r80, const ClassifiedRe
     start_line_ = line;
     offset_ = p.offset;
     records_ = 0;  // a series of no values may have come before it in this call
-    skip_line_ = 0;
     slots = decade_slots(p.year_read);
     next_year_ = p.year_read + slots;
   } else {
