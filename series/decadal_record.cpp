@@ -8,6 +8,7 @@
 #include "series/blocks.h"
 #include "series/index.h"
 #include "series/records.h"
+#include "series/store.h"
 #include "series/text.h"
 
 namespace dendro {
@@ -108,6 +109,61 @@ std::string_view value_columns(std::string_view record, bool rings) {
   return field_text(record, first.first, last.last() - first.first + 1);
 }
 
+// Blanks after the last character of a field, the columns past the end of its record
+// counted as blanks: a field that the end of its record cuts short has lost its last digits.
+int blanks_after(std::string_view record, Columns c) {
+  const std::string_view t = field_text(record, c.first, c.width);
+  const auto last = t.find_last_not_of(" \t");
+  return last == std::string_view::npos ? c.width : c.width - static_cast<int>(last) - 1;
+}
+
+// The value fields of a ring-width record end alike: in their last column, or all a column
+// early as in a record written so ("  090 "). One that ends otherwise has lost a digit
+// ("    3 " among "    34") or is cut short by the end of the record. The record's `offset`
+// is the ending of most of its fields (of the fewest blanks among equal counts), and the
+// first value that ends otherwise is at fault; an end marker may stand a column apart, as
+// the records written a column early hold it ("  201  999").
+void ring_fields_end_alike(std::string_view record, DecadalRecord& p) {
+  std::array<int, 7> ending{};  // fields by the blanks after their digits, 0 to 6
+  for (int slot = 1; slot <= 10; ++slot) {
+    if (!blank_slot(record, true, slot))
+      ++ending[count(blanks_after(record, value_field(true, slot)))];
+  }
+  p.offset = static_cast<int>(std::max_element(ending.begin(), ending.end()) - ending.begin());
+  for (int slot = 1; slot <= 10; ++slot) {
+    const Columns c = value_field(true, slot);
+    const long long v = p.value[at(slot)];
+    if (blank_slot(record, true, slot) || blanks_after(record, c) == p.offset || v == kEndMarker ||
+        v == kEndMarkerFine) {
+      continue;
+    }
+    p.values = DecadalRecord::Values::misplaced;
+    p.reason = describe_field(record, c.first, c.width) +
+               " hold digits that do not end where the record's other values end";
+    return;
+  }
+}
+
+// The fields of an index record end in their last column, and an index and its sample depth
+// stand together: a field cut short by the end of the record, or a pair of which one field is
+// blank (a damaged pair, or blanks that move the fields after them), is refused.
+void index_pairs_whole(std::string_view record, DecadalRecord& p) {
+  for (int slot = 1; slot <= 10; ++slot) {
+    const Columns index = value_field(false, slot), depth{index.first + 4, 3};
+    const bool no_index = blank_slot(record, false, slot);
+    const bool no_depth = blank_columns(record, depth.first, depth.last());
+    if (no_index && no_depth) continue;
+    const bool cut = (!no_index && blanks_after(record, index) > 0) ||
+                     (!no_depth && blanks_after(record, depth) > 0);
+    if (!cut && no_index == no_depth) continue;
+    p.values = DecadalRecord::Values::misplaced;
+    p.reason = describe_field(record, index.first, 7) +
+               (cut ? " are cut short by the end of the record"
+                    : " hold an index and a sample depth of which one is blank");
+    return;
+  }
+}
+
 }  // namespace
 
 int usual_id_width(bool rings) { return rings ? 8 : 6; }
@@ -201,6 +257,11 @@ void DecadalLayouts::read_values(std::string_view record, const std::vector<Fiel
   for (std::size_t j = 0; j < 10; ++j) {
     p.value[j] = fields[rings_ ? 2 + j : 2 + 2 * j].integer;
     if (!rings_) p.depth[j] = fields[3 + 2 * j].integer;
+  }
+  if (rings_) {
+    ring_fields_end_alike(record, p);
+  } else {
+    index_pairs_whole(record, p);
   }
 }
 

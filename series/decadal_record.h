@@ -36,7 +36,9 @@ struct DecadalRecord {
   // number).
   enum class Year { read, blank, misplaced, unread };
   // The value fields, where the year reads: all read, digits out of their columns (split by
-  // a blank, or an index field not ending in its last column), or a field not a number.
+  // a blank, an index field not ending in its last column, a ring width ending elsewhere
+  // than the record's other values, a field cut short by the end of the record, an index
+  // and its sample depth of which one is blank), or a field not a number.
   enum class Values { read, misplaced, unread };
 
   Year year = Year::blank;
@@ -44,6 +46,7 @@ struct DecadalRecord {
   // The value columns hold numbers, not words (reads_as_numbers): a title has words there.
   bool numbers = false;
   bool loose = false;  // a ring-width field has a blank after its digits
+  int offset = 0;      // ring widths: the blanks after the digits of every value field
   std::string id = std::string(8, ' ');
   int id_width = 8;  // columns of the id field in this record
   int year_read = 0;

@@ -35,8 +35,30 @@ bool header_year(std::string_view text) {
 bool ends_at_first_slot(std::string_view r80, const DecadalRecord& r, bool rings) {
   const int slot = rings ? 1 : 11 - decade_slots(r.year_read);
   const long long v = r.value[at(slot)];
-  if (rings) return !blank_slot(r80, true, slot) && (v == kEndMarker || v == kEndMarkerFine);
+  if (rings) return v == kEndMarker || v == kEndMarkerFine;  // a blank slot reads 0
   return blank_slot(r80, false, slot) || v >= kIndexEmpty;
+}
+
+// A record whose year does not read keeps the shape of data when its year columns still hold
+// a damaged year (characters that end in the field's last column with no blank among them,
+// a digit among them: "18x0") and its year and value columns hold at least as many digits as
+// letters. The title records of published files number themselves loose in the year columns
+// (" 1 B", "  2 ") or hold words there ("9.rw" of "cana209.rwl -- no data title --").
+bool keeps_data_shape(std::string_view r80, bool rings) {
+  const int id_width = usual_id_width(rings);
+  const Columns year{id_width + 1, (rings ? 12 : 10) - id_width};
+  const std::string_view y = field_text(r80, year.first, year.width);
+  if (y.find_first_of(" \t", y.find_first_not_of(' ')) != std::string_view::npos || !has_digit(y)) {
+    return false;
+  }
+  int digits = 0, letters = 0;
+  const int last_value_column = rings ? 72 : 80;  // a kind tag may follow ring widths
+  for (char c : field_text(r80, year.first, last_value_column - year.first + 1)) {
+    const auto u = static_cast<unsigned char>(c);
+    digits += std::isdigit(u) ? 1 : 0;
+    letters += std::isalpha(u) ? 1 : 0;
+  }
+  return digits >= letters;
 }
 
 }  // namespace
@@ -59,7 +81,7 @@ ClassifiedRecord classify_decadal(const DecadalLayouts& layouts, std::string_vie
     case DecadalRecord::Year::misplaced:
     case DecadalRecord::Year::unread:
       // Without a year, numbers where the values stand still make a data record.
-      if (r.numbers) {
+      if (r.numbers || keeps_data_shape(r80, layouts.rings())) {
         return refused(r.year == DecadalRecord::Year::misplaced ? Damage::columns : Damage::year);
       }
       if (!place.titles_stand) return refused(Damage::in_series);

@@ -5,7 +5,8 @@
 // stands, whatever its values hold: read exactly, or refused naming its line. A record is a
 // title only where titles stand (before a series' first record, or where the series in
 // hand may end) and only when it cannot be a data record: its year does not read and its
-// value columns hold words. Damaged characters are not counted: a data record with every
+// value columns hold words, or its year columns lost the shape of a year, or letters
+// outnumber digits there. Damaged characters are not counted: a data record with every
 // value lettered is still a data record.
 #pragma once
 

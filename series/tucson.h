@@ -114,17 +114,20 @@ TucsonReading read_tucson_series(RecordStream& in, TucsonMode mode, TucsonFile& 
 // is data wherever it stands, and a title only stands before a series or where an index
 // series may end. The reader stops the run (throws Stop, with the line, the columns and
 // the text at fault) for a damaged record, a field whose digits are split by a blank (or,
-// in index records, do not end in the field's last column), a first record with a value
-// outside the years its year leaves in its decade, an index value after the fill that ends
-// its series, a blank index slot where the next record goes on with the series, an index
-// series whose last value has sample depth 0 among values of depth 1 or more, a ring-width
-// series without its end marker (its units are unknown), a record that interrupts a
-// ring-width series, a record whose year goes back or off the decade steps, and a series in
-// hundredths with a ring of 1000 mm or more. A record whose year skips whole decades, and
-// holds values, leaves those years missing, with a console note. An index series may end
-// with a full decade, the next series beginning in the following record. The stop on more
-// than 25 title records lists the first of them with what kept each from being a data
-// record.
+// in index records, do not end in the field's last column; in ring-width records, end
+// elsewhere than the other values of the record and series), a field cut short, a record
+// that ends before its values, a first record with a value outside the years its year
+// leaves in its decade, an index value after the fill that ends its series, a blank index
+// slot, an index series whose last value has sample depth 0 among values of depth 1 or
+// more, a ring-width series without its end marker (its units are unknown), a record that
+// interrupts a ring-width series, a record whose year goes back or off the decade steps, and
+// a series in hundredths with a ring of 1000 mm or more. A record whose year skips whole
+// decades, and holds values, leaves those years missing, with a console note, except next to
+// a ring-width series' first record or before its last values. An index series may end with
+// a full decade, the next series beginning in the following record, unless its id is close
+// to the series' or the series goes on after it; nor does a fill or a title end an index
+// series that a later record goes on with. The stop on more than 25 title records lists
+// the first of them with what kept each from being a data record.
 SeriesRead trrw_read(RecordStream& in, TucsonMode mode, TucsonFile& file, Console& console,
                      std::ostream* echo = nullptr, int max_years = kMaxYears);
 

@@ -15,6 +15,7 @@
 #include "series/store.h"
 #include "series/text.h"
 #include "series/tucson.h"
+#include "series/tucson_ahead.h"
 #include "series/tucson_notes.h"
 
 namespace dendro {
@@ -30,30 +31,15 @@ constexpr int kIndexPlaces = 3;           // index values are stored times 1000
 
 std::string trimmed(std::string_view s) { return std::string(trim_right(s)); }
 
-std::string first_80(std::string_view record) {
-  return std::string(record.substr(0, std::min<std::size_t>(record.size(), 80)));
-}
-
-// Ids of two records of one series agree in the columns that both records hold.
-bool same_series(std::string_view a, int a_columns, std::string_view b, int b_columns) {
-  auto w = static_cast<std::size_t>(std::min(a_columns, b_columns));
-  return trim_right(a.substr(0, w)) == trim_right(b.substr(0, w));
+// "in the last column of their fields", "2 columns before it": where the digits of a
+// ring-width record's values end (DecadalRecord::offset).
+std::string ending(int offset) {
+  if (offset == 0) return "in the last column of their fields";
+  return std::to_string(offset) + (offset == 1 ? " column" : " columns") + " before it";
 }
 
 // True when a ring-width record reads as a record of the tucson index format.
 bool reads_as_index(std::string_view record) { return DecadalLayouts(false).read(record).reads(); }
-
-// Scans slots `from` to `to` of a ring-width record after a 999: true at a -9999 (the
-// series is in thousandths), false at an empty slot (the series ended with its 999, in
-// hundredths), nothing when the values go on into the next record.
-std::optional<bool> fine_marker_ahead(std::string_view record, const DecadalRecord& p, int from,
-                                      int to) {
-  for (int slot = from; slot <= to; ++slot) {
-    if (blank_slot(record, true, slot)) return false;
-    if (p.value[at(slot)] == kEndMarkerFine) return true;
-  }
-  return std::nullopt;
-}
 
 // Keeps title record `count` of the call: the first is the data title of the series, and
 // the first three are the file's header lines.
@@ -84,18 +70,21 @@ class SeriesReader {
   // What a record means for the series in hand.
   enum class Step { next_record, done };
 
+  SeriesInHand in_hand() const { return {s_.id, id_width_, next_year_}; }
   RecordPlace place() const { return {!started_ || !rings_, started_ && next_year_ > kLatestYear}; }
   std::optional<ClassifiedRecord> next_classified(const std::string& r80, int line);
   Step title(const std::string& record, const ClassifiedRecord& c, int line);
   Step data(const std::string& r80, const ClassifiedRecord& c, int line);
-  bool continues_to_fine_marker(std::string_view record, const DecadalRecord& p, int slot,
-                                int slots);
   void note_wide_ring(std::string_view record, const DecadalRecord& p, int slot, int line,
                       float mm);
   void note_depth(std::string_view record, const DecadalRecord& p, int slot, int line);
   void check_last_depth();
-  Step end_at_blank_slot(std::string_view record, const DecadalRecord& p, int slot, int line);
-  int next_record_going_on(const DecadalRecord& p);
+  void check_year(const DecadalRecord& p, RecordClass kind, int line);
+  void check_last_record();
+  void check_offset(std::string_view record, const DecadalRecord& p, int line);
+  Step another_id(std::string_view record, const DecadalRecord& p, int line);
+  Step index_end(std::string_view record, const DecadalRecord& p, int slot, int line);
+  void refuse_if_going_on(int line, const std::string& what, std::string_view record);
   Step end_in_hundredths();
   Step end_of_series();
   TucsonReading header_driven(std::string_view r80);
@@ -124,8 +113,14 @@ class SeriesReader {
   bool fine_ = false;  // the series is known to end with -9999: a 999 in it is a value
   int id_width_ = 8;
   int start_line_ = 0;
-  int next_year_ = 0;       // year that the next record of the series must carry
-  int last_line_ = 0;       // line of the series' record read last, which set next_year_
+  int next_year_ = 0;    // year that the next record of the series must carry
+  int last_line_ = 0;    // line of the series' record read last, which set next_year_
+  int records_ = 0;      // data records of the series read
+  int values_line_ = 0;  // line of the record that held the series' last value read
+  // The record after decades that the series leaves empty, and the year expected there.
+  int skip_line_ = 0;
+  std::string skip_;        // what that record holds, for a refusal
+  int offset_ = 0;          // ring widths: where the values of the series' first record end
   bool realigned_ = false;  // a record out of place has been noted
   // Why the series is refused when its end marker says hundredths: its first value that is
   // then a ring of 1000 mm or more. In thousandths every 6-column value is a narrower ring.
@@ -196,7 +191,8 @@ void SeriesReader::check_index_record(std::string_view record, const DecadalReco
                                       int slots) {
   bool filled = false;
   for (int slot = 11 - slots; slot <= 10; ++slot) {
-    const bool fill = blank_slot(record, false, slot) || p.value[at(slot)] >= kIndexEmpty;
+    if (blank_slot(record, false, slot)) continue;
+    const bool fill = p.value[at(slot)] >= kIndexEmpty;
     if (filled && !fill) {
       const Columns c = value_field(false, slot);
       refuse("*** series " + trimmed(p.id) + ": line " + std::to_string(line) +
@@ -226,7 +222,10 @@ TucsonReading SeriesReader::header_driven(std::string_view r80) {
 }
 
 TucsonReading SeriesReader::series_read() {
-  if (started_) check_last_depth();
+  if (started_) {
+    check_last_depth();
+    check_last_record();
+  }
   return {std::move(s_), std::move(messages_), TucsonEnd::series, ""};
 }
 
@@ -234,6 +233,15 @@ TucsonReading SeriesReader::series_read() {
 std::optional<ClassifiedRecord> SeriesReader::next_classified(const std::string& r80, int line) {
   ClassifiedRecord c = classify_decadal(layouts_, r80, place());
   const DecadalRecord& p = c.fields;
+  // A record that ends in the columns of its id or year has lost its values: no title is that
+  // short.
+  const auto text = static_cast<int>(trim_right(r80).size());
+  if (text > 0 && text < value_field(rings_, 1).first) {
+    refuse("*** line " + std::to_string(line) +
+               " ends before the columns of its first value: a record cut short, or not a "
+               "record of the tucson format",
+           r80);
+  }
   if (p.shift > 0 && !realigned_) {
     realigned_ = true;
     note("*** series " + trimmed(p.id) + ": line " + std::to_string(line) + " is " +
@@ -258,6 +266,7 @@ SeriesReader::Step SeriesReader::title(const std::string& record, const Classifi
                                        int line) {
   if (started_) {
     in_.back();  // an index series after a full decade needs no fill: it ends before a title
+    refuse_if_going_on(line, " holds a title record", record);
     return Step::done;
   }
   const TucsonFile::TitleRecord t{line, trimmed(first_80(record)), c.fields.reason};
@@ -267,38 +276,6 @@ SeriesReader::Step SeriesReader::title(const std::string& record, const Classifi
   if (++titles_ > kMaxTitleRecords && file_.title_limit) too_many_titles();
   keep_title(titles_, record, file_, s_, messages_);
   return Step::next_record;
-}
-
-// A 999 in `slot` of a ring-width record (of `slots` slots) is the end marker of a series in
-// hundredths, unless values of the same series follow it up to a -9999: then the series is
-// in thousandths and the 999 is a ring of 0.999 mm. The records read to decide are given
-// back.
-bool SeriesReader::continues_to_fine_marker(std::string_view record, const DecadalRecord& p,
-                                            int slot, int slots) {
-  std::optional<bool> fine = fine_marker_ahead(record, p, slot + 1, slots);
-  std::vector<std::string> ahead;
-  int year = next_year_;
-  while (!fine) {
-    std::optional<std::string> next = in_.next();
-    if (!next) {
-      fine = false;
-      break;
-    }
-    ahead.push_back(*next);
-    const std::string r80 = first_80(*next);
-    const ClassifiedRecord q = classify_decadal(layouts_, r80, {false, year > kLatestYear});
-    if (q.kind == RecordClass::blank) continue;
-    const DecadalRecord& f = q.fields;
-    if (!f.reads() || f.year_read != year ||
-        !same_series(f.id, record_id_columns(true, f.year_read), s_.id, id_width_)) {
-      fine = false;
-      break;
-    }
-    year += 10;
-    fine = fine_marker_ahead(r80, f, 1, 10);
-  }
-  in_.unread(ahead);
-  return *fine;
 }
 
 SeriesReader::Step SeriesReader::data(const std::string& r80, const ClassifiedRecord& c, int line) {
@@ -311,33 +288,22 @@ SeriesReader::Step SeriesReader::data(const std::string& r80, const ClassifiedRe
     s_.first_year = p.year_read;
     id_width_ = record_id_columns(rings_, p.year_read);
     start_line_ = line;
+    offset_ = p.offset;
+    records_ = 0;  // a series of no values may have come before it in this call
     slots = decade_slots(p.year_read);
     next_year_ = p.year_read + slots;
   } else {
     if (!same_series(p.id, record_id_columns(rings_, p.year_read), s_.id, id_width_)) {
-      if (!rings_) {
-        in_.back();  // the next index series begins here: the last decade was full
-        return Step::done;
-      }
+      if (!rings_) return another_id(r80, p, line);
       refuse("*** series " + trimmed(s_.id) + " has no end marker: line " + std::to_string(line) +
                  " begins series " + trimmed(p.id),
              "");
     }
-    if (p.year_read != next_year_) {
-      // Decades left out are missing years inside a series; none end it.
-      const long long skipped = static_cast<long long>(p.year_read) - next_year_;
-      if (skipped < 0 || skipped % 10 != 0 || c.kind != RecordClass::data) {
-        refuse(series_at(line) + " holds year " + std::to_string(p.year_read) + " where " +
-                   std::to_string(next_year_) + " was expected after line " +
-                   std::to_string(last_line_),
-               "");
-      }
-      note(series_at(line) + " skips the years " + std::to_string(next_year_) + " to " +
-           std::to_string(p.year_read - 1) + "; they are read as missing");
-      values_.add_missing(skipped);
-    }
+    if (rings_ && c.kind == RecordClass::data) check_offset(r80, p, line);
+    if (p.year_read != next_year_) check_year(p, c.kind, line);
     next_year_ = p.year_read + 10;
   }
+  ++records_;
   last_line_ = line;
   if (!rings_) check_index_record(r80, p, line, slots);
 
@@ -347,7 +313,7 @@ SeriesReader::Step SeriesReader::data(const std::string& r80, const ClassifiedRe
     // A blank field would read as 0: for ring widths that is no value but a record cut
     // short; an index series may end there.
     if (blank_slot(r80, rings_, slot)) {
-      if (!rings_) return end_at_blank_slot(r80, p, slot, line);
+      if (!rings_) return index_end(r80, p, slot, line);
       refuse(series_at(line) + " holds no value for the year " +
                  std::to_string(p.year_read + slot - 1),
              "");
@@ -357,10 +323,11 @@ SeriesReader::Step SeriesReader::data(const std::string& r80, const ClassifiedRe
       return end_of_series();
     }
     if (rings_ && v == kEndMarker) {
-      fine_ = fine_ || continues_to_fine_marker(r80, p, slot, slots);
+      fine_ = fine_ || continues_to_fine_marker(in_, layouts_, r80, p, slot, slots, in_hand());
       if (!fine_) return end_in_hundredths();
     }
-    if (!rings_ && v >= kIndexEmpty) return end_of_series();
+    if (!rings_ && v >= kIndexEmpty) return index_end(r80, p, slot, line);
+    values_line_ = line;
     if (rings_) {
       note_wide_ring(r80, p, slot, line, decimal_value(v, kRingPlaces));
       values_.add(0.0f, 0, v);
@@ -406,40 +373,96 @@ void SeriesReader::check_last_depth() {
          last_record_);
 }
 
-// A blank slot ends an index series only where the series ends: not when the next record
-// carries its id and its next decade.
-SeriesReader::Step SeriesReader::end_at_blank_slot(std::string_view record, const DecadalRecord& p,
-                                                   int slot, int line) {
-  if (const int next = next_record_going_on(p); next > 0) {
-    const Columns c = value_field(false, slot);
-    refuse(series_at(line) + " holds no value for the year " +
-               std::to_string(p.year_read - 11 + decade_slots(p.year_read) + slot) + " (" +
-               describe_field(record, c.first, 7) + "), but line " + std::to_string(next) +
-               " goes on with the series",
+// A record whose year is not the one expected after the series' record before it. Decades
+// left out are missing years inside a series, read with a note; none end it. In a ring-width
+// series none follow its first record or come just before its last values either, where a
+// damaged year of either record would leave them empty; an index series may have them there,
+// as the index records leave out the decades without series before or after a short run.
+void SeriesReader::check_year(const DecadalRecord& p, RecordClass kind, int line) {
+  const long long skipped = static_cast<long long>(p.year_read) - next_year_;
+  const std::string where = series_at(line) + " holds year " + std::to_string(p.year_read) +
+                            " where " + std::to_string(next_year_) + " was expected after line " +
+                            std::to_string(last_line_);
+  if (skipped < 0 || skipped % 10 != 0 || kind != RecordClass::data) refuse(where, "");
+  if (rings_ && records_ == 1) {
+    refuse(where +
+               ", the series' first record: no decades are left empty there, so the year "
+               "of one of the two lines is damaged",
+           "");
+  }
+  note(series_at(line) + " skips the years " + std::to_string(next_year_) + " to " +
+       std::to_string(p.year_read - 1) + "; they are read as missing");
+  values_.add_missing(skipped);
+  if (rings_) {
+    skip_line_ = line;
+    skip_ = where;
+  }
+}
+
+// Decades left empty just before the record that holds a ring-width series' last values: the
+// year of that record, or of the one before it, is damaged (1870 read as 1970).
+void SeriesReader::check_last_record() {
+  if (skip_line_ == 0 || values_line_ != skip_line_) return;
+  refuse(skip_ +
+             ", and the series' last values: no decades are left empty there, so the year "
+             "of one of the two lines is damaged",
+         "");
+}
+
+// The values of a ring-width series end alike in every record that holds them.
+void SeriesReader::check_offset(std::string_view record, const DecadalRecord& p, int line) {
+  if (p.offset == offset_) return;
+  refuse(series_at(line) + " holds values that end " + ending(p.offset) + ", those of line " +
+             std::to_string(start_line_) + " " + ending(offset_) +
+             ": a digit is lost in one of the two lines",
+         record);
+}
+
+// A record of another id where an index series may end (after a full decade) begins the
+// next series, unless it is the series' own id damaged: an id close to the series', or one
+// after which the series' id comes back where the series goes on.
+SeriesReader::Step SeriesReader::another_id(std::string_view record, const DecadalRecord& p,
+                                            int line) {
+  const int columns = std::min(record_id_columns(false, p.year_read), id_width_);
+  const std::string id = trimmed(p.id.substr(0, count(columns)));
+  if (close_ids(p.id, s_.id)) {
+    refuse(series_at(line) + " holds the id " + id + " after the series' record of line " +
+               std::to_string(last_line_) +
+               ": ids this close are one id damaged; if another chronology begins there, end "
+               "this one with a record of fill (" +
+               std::to_string(kIndexEmpty) + "  0) before it",
            record);
   }
+  in_.back();
+  refuse_if_going_on(line, " holds the id " + id, record);
+  return Step::done;
+}
+
+// An index series ends at the fill, unless a later record goes on with it; a blank slot ends
+// none: no writer leaves one where a series goes on.
+SeriesReader::Step SeriesReader::index_end(std::string_view record, const DecadalRecord& p,
+                                           int slot, int line) {
+  const Columns c = value_field(false, slot);
+  const std::string year = " for the year " +
+                           std::to_string(p.year_read - 11 + decade_slots(p.year_read) + slot) +
+                           " (" + describe_field(record, c.first, 7) + ")";
+  if (blank_slot(record, false, slot)) {
+    refuse(series_at(line) + " holds no value" + year + ": an index series goes on to its fill " +
+               std::to_string(kIndexEmpty) +
+               " or to the end of a decade, so the record is cut short or a value is blanked",
+           record);
+  }
+  refuse_if_going_on(line, " holds the fill " + std::to_string(kIndexEmpty) + year, record);
   return end_of_series();
 }
 
-// Looks past blank records at the next record, which is given back to the stream: its line
-// when it carries the id of the series and the decade after `p`'s, else 0.
-int SeriesReader::next_record_going_on(const DecadalRecord& p) {
-  std::vector<std::string> ahead;
-  int going_on = 0;
-  while (std::optional<std::string> next = in_.next()) {
-    ahead.push_back(*next);
-    const ClassifiedRecord q = classify_decadal(layouts_, first_80(*next), place());
-    if (q.kind == RecordClass::blank) continue;
-    const DecadalRecord& f = q.fields;
-    if (f.year == DecadalRecord::Year::read &&
-        f.year_read == p.year_read + decade_slots(p.year_read) &&
-        same_series(f.id, record_id_columns(false, f.year_read), s_.id, id_width_)) {
-      going_on = in_.number();
-    }
-    break;
+// `what` at `line` ends the index series in hand: refused when a later record goes on with it.
+void SeriesReader::refuse_if_going_on(int line, const std::string& what, std::string_view record) {
+  if (const int next = line_going_on(in_, layouts_, in_hand()); next > 0) {
+    refuse(
+        series_at(line) + what + ", but line " + std::to_string(next) + " goes on with the series",
+        record);
   }
-  in_.unread(ahead);
-  return going_on;
 }
 
 // A 999 has ended the series in hundredths, where its values are the rings read.

@@ -1,17 +1,20 @@
-// Damaged copies of real tucson files: one or two characters of the data records changed, or
-// three and four values lettered, at the first record of the first and of a later series,
-// at middle and last records and at series of one record. Every copy is either refused, naming a
-// line, or read with every series and every value of the clean file in its year, except the damaged
-// value. A damage that leaves a record of the same layout (a digit into another digit, an id into
-// another id) is good data to any reader: such copies are counted apart, by kind.
+// Damaged copies of real tucson files: one, two and three characters of a record changed
+// (letters, other digits, blanks, signs, points and exponent letters, alone or side by side in
+// one field, ids and years among them), records cut short, and three and four values lettered,
+// at the first record of the first and of a later series, at middle and last records and at
+// series of one record. Every copy is refused naming a line, read exactly as the clean file,
+// or read with only what the damage changed: the values of the fields it changed, in their
+// years, or the id or year of a series of that one record. An index record whose year becomes
+// another that leaves whole decades out next to it reads as the records the programs write for
+// decades without series (index_block.h): such copies are counted apart, and keep every value
+// of the clean file in its order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <map>
+#include <optional>
 #include <random>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,6 +22,7 @@
 
 #include "series/index.h"
 #include "series/records.h"
+#include "series/store.h"
 #include "series/text.h"
 #include "series/tucson.h"
 
@@ -117,99 +121,252 @@ Outcome read_file(const std::string& text, TucsonMode mode) {
   return out;
 }
 
-// True when `record` is a data record of the format: a year and numeric fields, each a
-// right-justified integer or blank, in the columns of one of the three year layouts.
-bool good_layout(const std::string& record, bool rings) {
-  // The readers take a ring width with blanks after its digits as that number.
-  static const std::regex number(rings ? " *-?[0-9]+ *" : " *-?[0-9]+"), blank(" *");
-  const int year_end = rings ? 12 : 10, wide = rings ? 8 : 6;
-  for (int id = wide; id >= wide - 2; --id) {
-    if (id < wide && (static_cast<int>(record.size()) < id + 1 || record[at(id + 1)] != '-'))
-      continue;
-    bool good = std::regex_match(record.substr(at(id + 1), at(year_end - id + 1)), number);
-    for (int k = 0; k < (rings ? 10 : 20) && good; ++k) {
-      const int column = rings ? 13 + 6 * k : 11 + 7 * (k / 2) + (k % 2 == 0 ? 0 : 4);
-      const int width = rings ? 6 : (k % 2 == 0 ? 4 : 3);
-      if (column > static_cast<int>(record.size())) break;
-      const std::string f = record.substr(at(column), at(width + 1));
-      good = std::regex_match(f, number) || std::regex_match(f, blank);
-      // Nothing after a ring-width series' end marker is read.
-      if (rings && (f == "   999" || f == " -9999")) break;
-    }
-    if (good) return true;
-  }
-  return false;
-}
-
 struct Damage {
   int line = 0;
   std::vector<std::pair<int, char>> changes;  // column (1-based), new character
+  int cut = 0;                                // the record cut after this column (0: whole)
 };
 
-// True when `got` is `clean` but for the values that the damage `d` of the data record
-// `record` may change: those of the value fields it changes (slot k of a ring-width record
-// is the record's year + k, of an index record its decade's), in the series whose id the
-// record's id columns agree with, as far as both go (a year before -999 takes one or two
-// of them).
-bool same_but(const std::vector<SeriesRead>& clean, const std::vector<SeriesRead>& got,
-              const std::string& record, const Damage& d, bool rings) {
-  const int first = rings ? 13 : 11, width = rings ? 6 : 7;
-  int id_columns = rings ? 8 : 6;  // a year before -999 takes one or two of them
-  while (record[at(id_columns)] == '-' || record[at(id_columns - 1)] == '-') --id_columns;
-  const int year = std::stoi(record.substr(count(id_columns), count(first - 1 - id_columns)));
-  std::set<std::pair<std::string, int>> allowed;
-  for (auto [column, c] : d.changes) {
-    if (column < first || column >= first + 10 * width) continue;
-    allowed.insert({std::string(trim_right(record.substr(0, count(id_columns)))),
-                    (rings ? year : year - (year % 10 + 10) % 10) + (column - first) / width});
+std::string damaged(const std::string& record, const Damage& d) {
+  std::string copy = record;
+  for (auto [column, c] : d.changes) copy[at(column)] = c;
+  if (d.cut > 0) copy.resize(count(d.cut));
+  return copy;
+}
+
+// The fields of a data record that a damage changes, by the record's clean layout: its id
+// (8 or 6 columns, one or two fewer before -999), its year, and its value slots.
+struct Fields {
+  bool rings;
+  int id_columns, year_end, first, width, year;
+  Fields(const std::string& record, bool r)
+      : rings(r),
+        id_columns(r ? 8 : 6),
+        year_end(r ? 12 : 10),
+        first(r ? 13 : 11),
+        width(r ? 6 : 7),
+        year(0) {
+    while (record[at(id_columns)] == '-' || record[at(id_columns - 1)] == '-') --id_columns;
+    year = std::stoi(record.substr(count(id_columns), count(year_end - id_columns)));
   }
+  // The year of the value in `column` (slot k of a ring-width record is the record's year + k,
+  // of an index record its decade's), or nothing outside the value fields.
+  std::optional<int> value_year(int column) const {
+    if (column < first || column >= first + 10 * width) return std::nullopt;
+    return (rings ? year : year - (year % 10 + 10) % 10) + (column - first) / width;
+  }
+};
+
+struct Touched {
+  bool id = false, year = false;
+  std::set<int> years;  // years of the value fields changed
+};
+
+Touched touched_by(const Damage& d, const std::string& record, const Fields& l) {
+  Touched t;
+  const std::string copy = damaged(record, d);
+  for (int column = 1; column <= static_cast<int>(record.size()); ++column) {
+    if (column <= static_cast<int>(copy.size()) && record[at(column)] == copy[at(column)]) continue;
+    t.id = t.id || column <= l.id_columns;
+    t.year = t.year || (column > l.id_columns && column <= l.year_end);
+    if (const auto y = l.value_year(column)) t.years.insert(*y);
+  }
+  return t;
+}
+
+// True when `got` is `clean` but for what the damage changed: the values of the fields it
+// changed, in the series of the damaged record; and, where it changed the id or the year, that
+// series' id and first year, its values in their order (a series of that one record: any
+// other would lose or gain years).
+bool reads_as_damaged(const std::vector<SeriesRead>& clean, const std::vector<SeriesRead>& got,
+                      const std::string& record, const Damage& d, const Fields& l) {
+  const Touched t = touched_by(d, record, l);
+  const std::string_view id = trim_right(std::string_view(record).substr(0, count(l.id_columns)));
   if (got.size() != clean.size()) return false;
   for (std::size_t k = 0; k < clean.size(); ++k) {
     const SeriesRead &a = clean[k], &b = got[k];
-    if (a.id != b.id || a.first_year != b.first_year || a.n != b.n) return false;
+    // Ids agree in the columns that both hold (a year before -999 takes one or two).
+    const std::string_view a_id = trim_right(a.id);
+    const std::size_t common = std::min(a_id.size(), id.size());
+    const bool own = a_id.substr(0, common) == id.substr(0, common);
+    const bool renamed = own && (t.id || t.year);
+    if (((a.id != b.id || a.first_year != b.first_year) && !renamed) || a.n != b.n) return false;
     for (std::size_t j = 0; j < a.values.size(); ++j) {
-      const bool same = a.values[j] == b.values[j] && (rings || a.depth[j] == b.depth[j]);
-      const auto damaged = [&](const std::pair<std::string, int>& v) {
-        const std::string_view id = trim_right(a.id);
-        const std::size_t common = std::min(id.size(), v.first.size());
-        return id.substr(0, common) == std::string_view(v.first).substr(0, common) &&
-               v.second == a.first_year + static_cast<int>(j);
-      };
-      if (!same && std::none_of(allowed.begin(), allowed.end(), damaged)) return false;
+      const bool same = a.values[j] == b.values[j] && (l.rings || a.depth[j] == b.depth[j]);
+      if (!same && !(own && t.years.count(a.first_year + static_cast<int>(j)) > 0)) return false;
     }
   }
   return true;
 }
 
-// Every damage of the campaign for one record: each column into a letter, another digit,
-// a blank and a minus; a letter in a value field with each of those in the id and the
-// year; and pairs of columns drawn at random (fixed seed).
-std::vector<Damage> damages_of(const std::string& record, int line, bool rings) {
-  const char kinds[] = {'x', '5', ' ', '-'};
-  auto other = [&](int column, char kind) {
-    const char c = record[at(column)];
-    if (kind == '5' && c >= '0' && c <= '9') return static_cast<char>('0' + (c - '0' + 3) % 10);
-    return kind;
+// True when an index record's damaged year left whole decades out before or after it: the
+// one series that differs keeps its id and every value and depth of the clean one, in order,
+// with years read as missing between them.
+bool decades_left_out(const std::vector<SeriesRead>& clean, const std::vector<SeriesRead>& got,
+                      const Touched& t) {
+  if (t.year && t.years.empty() && got.size() == clean.size()) {
+    int differing = 0;
+    for (std::size_t k = 0; k < clean.size(); ++k) {
+      const SeriesRead &a = clean[k], &b = got[k];
+      if (a.id == b.id && a.first_year == b.first_year && a.n == b.n && a.values == b.values) {
+        continue;
+      }
+      std::vector<float> values;
+      std::vector<int> depth;
+      for (std::size_t j = 0; j < b.values.size(); ++j) {
+        if (is_missing(b.values[j])) continue;
+        values.push_back(b.values[j]);
+        depth.push_back(b.depth[j]);
+      }
+      if (a.id != b.id || values != a.values || depth != a.depth || b.n <= a.n) return false;
+      ++differing;
+    }
+    return differing == 1;
+  }
+  return false;
+}
+
+bool identical(const std::vector<SeriesRead>& a, const std::vector<SeriesRead>& b) {
+  const auto same = [](const SeriesRead& x, const SeriesRead& y) {
+    return x.id == y.id && x.first_year == y.first_year && x.values == y.values &&
+           x.depth == y.depth;
   };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
+}
+
+// True when a refusal names a line: "line " and a number.
+bool names_a_line(const std::string& text) {
+  for (auto at = text.find("line "); at != std::string::npos; at = text.find("line ", at + 1)) {
+    if (at + 5 < text.size() && text[at + 5] >= '0' && text[at + 5] <= '9') return true;
+  }
+  return false;
+}
+
+struct Tally {
+  int cases = 0, refused = 0, exact = 0, as_damaged = 0, left_out = 0;
+  std::vector<std::string> faults;
+};
+
+using Damages = std::vector<Damage> (*)(const std::string& record, int line, bool rings);
+
+void campaign(const std::vector<std::string>& lines, const std::vector<int>& targets,
+              TucsonMode mode, Damages damages, Tally& t) {
+  const bool rings = mode == TucsonMode::mr;
+  const Outcome clean = read_file(joined(lines), mode);
+  ASSERT_FALSE(clean.refused) << clean.text;
+  for (int line : targets) {
+    const std::string& record = lines[at(line)];
+    const Fields fields(record, rings);
+    for (const Damage& d : damages(record, line, rings)) {
+      std::vector<std::string> copy = lines;
+      copy[at(line)] = damaged(record, d);
+      if (copy == lines) continue;
+      ++t.cases;
+      const Outcome got = read_file(joined(copy), mode);
+      // A series longer than the limit is refused by the series reader (trread).
+      const bool too_long = std::any_of(got.series.begin(), got.series.end(),
+                                        [](const SeriesRead& s) { return s.n > kMaxYears; });
+      if ((got.refused && names_a_line(got.text)) || too_long) {
+        ++t.refused;
+      } else if (got.refused) {
+        t.faults.push_back(copy[at(line)] + "  refused: " + got.text);
+      } else if (reads_as_damaged(clean.series, got.series, record, d, fields)) {
+        ++(identical(clean.series, got.series) ? t.exact : t.as_damaged);
+      } else if (!rings &&
+                 decades_left_out(clean.series, got.series, touched_by(d, record, fields))) {
+        ++t.left_out;
+      } else {
+        t.faults.push_back(copy[at(line)]);
+      }
+    }
+  }
+}
+
+struct CampaignFile {
+  const char* what;
+  const std::vector<std::string>& lines;
+  const std::vector<int>& targets;
+  TucsonMode mode;
+};
+const CampaignFile kFiles[] = {{"ring widths", kRings, kRingTargets, TucsonMode::mr},
+                               {"indices", kIndex, kIndexTargets, TucsonMode::ir}};
+
+// Runs the damages on both files; every copy must be refused naming a line or read as above.
+Tally run(Damages damages, const CampaignFile& f) {
+  Tally t;
+  campaign(f.lines, f.targets, f.mode, damages, t);
+  std::printf(
+      "%s: %d damaged copies, %d refused naming a line, %d read exactly, %d read with "
+      "only the damaged fields changed, %d read with decades left out\n",
+      f.what, t.cases, t.refused, t.exact, t.as_damaged, t.left_out);
+  for (std::size_t k = 0; k < std::min<std::size_t>(t.faults.size(), 20); ++k) {
+    ADD_FAILURE() << f.what << " read otherwise: " << t.faults[k];
+  }
+  EXPECT_TRUE(t.faults.empty()) << t.faults.size() << " copies read otherwise";
+  return t;
+}
+
+// The characters a damage puts in: a letter, a blank, a sign, a point, the exponent letters of
+// a free read, and another digit ("5": the digit three on, where a digit stands).
+constexpr char kKinds[] = {'x', '5', ' ', '-', '+', '.', 'e', 'E', 'd', 'q', 'D', 'Q'};
+
+char other(const std::string& record, int column, char kind) {
+  const char c = record[at(column)];
+  if (kind == '5' && c >= '0' && c <= '9') return static_cast<char>('0' + (c - '0' + 3) % 10);
+  return kind;
+}
+
+// Each column into each kind; "#" in column 80 (the mark of a header-driven series); a letter
+// in a value with each kind in the id and the year; pairs of columns drawn at random.
+std::vector<Damage> one_character_and_pairs(const std::string& record, int line, bool rings) {
   const int length = static_cast<int>(record.size());
   std::vector<Damage> out;
   for (int column = 1; column <= length; ++column) {
-    for (char kind : kinds) out.push_back({line, {{column, other(column, kind)}}});
+    for (char kind : kKinds) out.push_back({line, {{column, other(record, column, kind)}}});
   }
-  // "#" in column 80 marks a header-driven series.
   if (length >= 80) out.push_back({line, {{80, '#'}}});
   const int value_column = rings ? 17 : 13;  // a digit of the first value field
   for (int column = 1; column <= (rings ? 12 : 10); ++column) {
-    for (char kind : kinds) {
-      out.push_back({line, {{value_column, 'x'}, {column, other(column, kind)}}});
+    for (char kind : kKinds) {
+      out.push_back({line, {{value_column, 'x'}, {column, other(record, column, kind)}}});
     }
   }
   std::mt19937 random(static_cast<unsigned>(line * 7919 + length));
+  const auto kind = [&] { return kKinds[random() % sizeof kKinds]; };
   for (int k = 0; k < 150; ++k) {
     const int a = 1 + static_cast<int>(random() % static_cast<unsigned>(length));
     const int b = 1 + static_cast<int>(random() % static_cast<unsigned>(length));
-    if (a == b) continue;
-    out.push_back({line, {{a, other(a, kinds[random() % 4])}, {b, other(b, kinds[random() % 4])}}});
+    if (a != b)
+      out.push_back({line, {{a, other(record, a, kind())}, {b, other(record, b, kind())}}});
+  }
+  return out;
+}
+
+// Two and three characters side by side, from every column, four draws each (fixed seed).
+std::vector<Damage> characters_side_by_side(const std::string& record, int line, bool) {
+  const int length = static_cast<int>(record.size());
+  std::mt19937 random(static_cast<unsigned>(line * 104723 + 3));
+  std::vector<Damage> out;
+  for (int run : {2, 3}) {
+    for (int column = 1; column + run - 1 <= length; ++column) {
+      for (int draw = 0; draw < 4; ++draw) {
+        Damage d{line, {}};
+        for (int k = 0; k < run; ++k) {
+          d.changes.push_back(
+              {column + k, other(record, column + k, kKinds[random() % sizeof kKinds])});
+        }
+        out.push_back(d);
+      }
+    }
+  }
+  return out;
+}
+
+// The record cut after each of its columns.
+std::vector<Damage> records_cut_short(const std::string& record, int line, bool) {
+  std::vector<Damage> out;
+  for (int column = 1; column < static_cast<int>(record.size()); ++column) {
+    out.push_back({line, {}, column});
   }
   return out;
 }
@@ -247,103 +404,23 @@ std::vector<Damage> lettered_values(const std::string& record, int line, bool ri
   return out;
 }
 
-// The kind of a damage that leaves a record of the same layout, by the columns it changes.
-std::string same_layout_kind(const Damage& d, bool rings, const std::string& record) {
-  std::set<std::string> parts;
-  for (auto [column, c] : d.changes) {
-    const int first = rings ? 13 : 11, width = rings ? 6 : 7;
-    const std::string slot = record.substr(at(first + (column - first) / width * width), 4);
-    parts.insert(column <= (rings ? 8 : 6)               ? "id"
-                 : column < first                        ? "year"
-                 : slot.find("999") != std::string::npos ? (rings ? "end marker" : "fill")
-                 : slot.find_first_not_of(' ') == std::string::npos ? "empty slot"
-                                                                    : "value");
-  }
-  std::string kind;
-  for (const std::string& part : parts) kind += (kind.empty() ? "" : " and ") + part;
-  return kind;
+TEST(damage_campaign, one_character_and_pairs_of_characters) {
+  for (const CampaignFile& f : kFiles) EXPECT_GT(run(one_character_and_pairs, f).cases, 9000);
 }
 
-// True when a refusal names a line: "line " and a number.
-bool names_a_line(const std::string& text) {
-  for (auto at = text.find("line "); at != std::string::npos; at = text.find("line ", at + 1)) {
-    if (at + 5 < text.size() && text[at + 5] >= '0' && text[at + 5] <= '9') return true;
-  }
-  return false;
+TEST(damage_campaign, two_and_three_characters_side_by_side) {
+  for (const CampaignFile& f : kFiles) EXPECT_GT(run(characters_side_by_side, f).cases, 4000);
 }
 
-struct Tally {
-  int cases = 0, refused = 0, exact = 0;
-  std::map<std::string, int> same_layout;  // read otherwise, by kind
-  std::vector<std::string> faults;
-};
-
-using Damages = std::vector<Damage> (*)(const std::string& record, int line, bool rings);
-
-void campaign(const std::vector<std::string>& lines, const std::vector<int>& targets,
-              TucsonMode mode, Damages damages, Tally& t) {
-  const bool rings = mode == TucsonMode::mr;
-  const Outcome clean = read_file(joined(lines), mode);
-  ASSERT_FALSE(clean.refused) << clean.text;
-  for (int line : targets) {
-    for (const Damage& d : damages(lines[at(line)], line, rings)) {
-      std::vector<std::string> copy = lines;
-      for (auto [column, c] : d.changes) copy[at(line)][at(column)] = c;
-      if (copy == lines) continue;
-      ++t.cases;
-      const Outcome got = read_file(joined(copy), mode);
-      if (got.refused && names_a_line(got.text)) {
-        ++t.refused;
-      } else if (!got.refused && same_but(clean.series, got.series, lines[at(line)], d, rings)) {
-        ++t.exact;
-      } else if (good_layout(copy[at(line)], rings)) {
-        ++t.same_layout[same_layout_kind(d, rings, lines[at(line)])];
-      } else {
-        t.faults.push_back(copy[at(line)] + (got.refused ? "  refused: " + got.text : ""));
-      }
-    }
-  }
-}
-
-void report(const char* what, const Tally& t) {
-  std::printf("%s: %d damaged copies, %d refused naming a line, %d read exactly", what, t.cases,
-              t.refused, t.exact);
-  for (const auto& [kind, n] : t.same_layout) std::printf("; %d same layout (%s)", n, kind.c_str());
-  std::printf("\n");
-}
-
-struct CampaignFile {
-  const char* what;
-  const std::vector<std::string>& lines;
-  const std::vector<int>& targets;
-  TucsonMode mode;
-};
-const CampaignFile kFiles[] = {{"ring widths", kRings, kRingTargets, TucsonMode::mr},
-                               {"indices", kIndex, kIndexTargets, TucsonMode::ir}};
-
-void expect_refused_or_exact(const char* what, const Tally& t) {
-  report(what, t);
-  for (std::size_t k = 0; k < std::min<std::size_t>(t.faults.size(), 20); ++k) {
-    ADD_FAILURE() << what << " read otherwise: " << t.faults[k];
-  }
-}
-
-TEST(damage_campaign, ring_widths_and_indices_are_refused_or_read_exactly) {
-  for (const CampaignFile& f : kFiles) {
-    Tally t;
-    campaign(f.lines, f.targets, f.mode, damages_of, t);
-    EXPECT_GT(t.cases, 2000);
-    expect_refused_or_exact(f.what, t);
-  }
+TEST(damage_campaign, records_cut_short) {
+  for (const CampaignFile& f : kFiles) EXPECT_GT(run(records_cut_short, f).cases, 500);
 }
 
 TEST(damage_campaign, records_with_three_and_four_values_lettered_are_refused) {
   for (const CampaignFile& f : kFiles) {
-    Tally t;
-    campaign(f.lines, f.targets, f.mode, lettered_values, t);
+    const Tally t = run(lettered_values, f);
     EXPECT_EQ(t.cases, static_cast<int>(f.targets.size()) * 32);
-    EXPECT_TRUE(t.same_layout.empty());
-    expect_refused_or_exact(f.what, t);
+    EXPECT_EQ(t.refused, t.cases);
   }
 }
 

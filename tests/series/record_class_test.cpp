@@ -45,7 +45,21 @@ TEST(classify_decadal, classes_and_guards) {
       {true, "B       18x0    12x   14l   16O   999", between, RecordClass::damaged, Damage::year,
        0},
       {true, "B           123   456   999", between, RecordClass::damaged, Damage::year, 0},
-      {true, "B       18x0  12xy   14l", between, RecordClass::title, Damage::none, 0},
+      // A damaged year and two letters side by side in a value keep the shape of data; a
+      // title numbers itself loose in the year columns, or holds more letters than digits.
+      {true, "B       18x0  12xy   14l", between, RecordClass::damaged, Damage::year, 0},
+      {false, "REAMSS18x01xy5  1 661  1 849  2 942  3", between, RecordClass::damaged, Damage::year,
+       0},
+      {false, "ELA47  2 CHILE        AUCH               1700  3239S-7049W180 28   1010 1972",
+       between, RecordClass::title, Damage::none, 0},
+      {false, "cana209.rwl -- no data title --          1st itrdb line missing", between,
+       RecordClass::title, Damage::none, 0},
+      {true, "SITE01  Oaks  1xy2  3456  7890", between, RecordClass::title, Damage::none, 0},
+      {true, "B       18x0  1xyz", between, RecordClass::damaged, Damage::year, 0},
+      {true, "B       19 3   123   456   999", between, RecordClass::damaged, Damage::columns, 0},
+      // Letters of the kind tag after column 72 are no letters of the values.
+      {true, "B       18x0  1xy5" + std::string(56, ' ') + "raw", between, RecordClass::damaged,
+       Damage::year, 0},
       // Inside a ring-width series nothing is a title.
       {true, "a comment line", inside, RecordClass::damaged, Damage::in_series, 0},
       // Index titles number themselves loose in the year columns; ring-width years may be
@@ -70,6 +84,7 @@ TEST(classify_decadal, classes_and_guards) {
       {false, ix("B     1906", "9990  09990  09990  09990  09990  09990  01000  1"), between,
        RecordClass::data, Damage::none, 1906},
       {false, ix("B     1906", ""), between, RecordClass::fill, Damage::none, 1906},
+      {false, "B     1900       1000  1", inside, RecordClass::fill, Damage::none, 1900},
   };
   for (const Row& row : rows) {
     const ClassifiedRecord c = classify_decadal(DecadalLayouts(row.rings), row.record, row.place);

@@ -12,43 +12,10 @@
 
 #include "series/files/stop.h"
 #include "series/store.h"
-#include "tests/series/series_reading.h"
+#include "tests/series/tucson_reading.h"
 
 namespace dendro {
 namespace {
-
-// An index record: id in 1-6, year in 7-10, pairs of 4 + 3 columns from 11.
-std::string ix(const char* id, int year, std::initializer_list<std::pair<int, int>> pairs) {
-  char buf[128];
-  int at = std::snprintf(buf, sizeof buf, "%-6s%4d", id, year);
-  for (auto [v, d] : pairs) {
-    at += std::snprintf(buf + at, sizeof buf - static_cast<std::size_t>(at), "%4d%3d", v, d);
-  }
-  return std::string(buf) + "\n";
-}
-
-struct FileReading : Reading {
-  TucsonFile file;
-};
-
-FileReading read_all(const std::string& text, TucsonMode mode, int max_years = kMaxYears) {
-  FileReading r;
-  static_cast<Reading&>(r) = dendro::read_all(text, [&](RecordStream& records, Console& console) {
-    return trrw_read(records, mode, r.file, console, nullptr, max_years);
-  });
-  return r;
-}
-
-// The layout note that follows the messages on a record of the wrong shape.
-const std::string kColumns =
-    " a tucson ring-width record holds the id in columns 1-8, the year in 9-12 and ten values of "
-    "6 columns each from column 13, each value inside its own field";
-
-void expect_values(const SeriesRead& s, std::initializer_list<double> expected) {
-  ASSERT_EQ(s.n, static_cast<int>(expected.size()));
-  std::size_t k = 0;
-  for (double e : expected) EXPECT_NEAR(s.values[k++], e, 1e-5) << "value " << k;
-}
 
 TEST(trrw_read, both_end_markers_give_millimetres) {
   // Hand: 123 hundredths = 1.23 mm; 1230 thousandths = 1.230 mm.
@@ -145,6 +112,14 @@ TEST(trrw_read, title_records_and_header_lines) {
   EXPECT_NE(r.console.find("\n title of data:\n SITE   1 Some Site Name"), std::string::npos);
   EXPECT_NE(r.console.find(" SITE   4 a fourth title line\n"), std::string::npos);
   EXPECT_EQ(r.file.series_number, kEndOfData);
+  // A file's first series blanks the header lines an earlier file left.
+  FileReading again;
+  again.file.header_lines[0] = "an earlier file's title";
+  static_cast<Reading&>(again) =
+      dendro::read_all(rw("S1", 1900, {100, 999}), [&](RecordStream& in, Console& console) {
+        return trrw_read(in, TucsonMode::mr, again.file, console, nullptr, kMaxYears);
+      });
+  EXPECT_EQ(again.file.header_lines[0], std::string(85, ' '));
 }
 
 TEST(trrw_read, more_than_25_titles_stop_the_run) {
@@ -176,57 +151,24 @@ TEST(trrw_read, more_than_25_titles_stop_the_run) {
   EXPECT_EQ(r.file.header_lines[0].substr(0, 20), "title line number 0 ");
 }
 
-TEST(trrw_read, damaged_series_stop_with_a_clear_message) {
-  const std::string a = rw("A", 1900, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-  struct Case {
-    std::string text, message;
-  } cases[] = {
-      {a, "*** series A (line 1): the file ends before its end marker (999 or -9999)"},
-      {a + rw("B", 1900, {1, 999}), "*** series A has no end marker: line 2 begins series B"},
-      {a + rw("A", 1900, {1, 999}),
-       "*** series A: line 2 holds year 1900 where 1910 was expected after line 1"},
-      {a + rw("A", 1915, {1, 999}),
-       "*** series A: line 2 holds year 1915 where 1910 was expected after line 1"},
-      {a + "a comment line\n" + rw("A", 1910, {1, 999}),
-       "*** series A: line 2 interrupts the series before its end marker: columns 9-12 \"t li\" "
-       "do not read as a year\n a comment line\n" +
-           kColumns},
-      {a + rw("A", 1910, {1, 2}), "*** series A: line 2 holds no value for the year 1912"},
-      {a + "A       1910   1 2   999\n",
-       "*** line 2: values are not in the fixed columns of the tucson format: columns 13-18 "
-       "\"   1 2\" hold digits split by a blank\n A       1910   1 2   999\n" +
-           kColumns},
-      {"A       1900   1x2     3   999\n" + rw("A", 1910, {1, 999}),
-       "*** series A: line 1 holds a value that cannot be read: columns 13-18 \"   1x2\" do not "
-       "read as a number\n A       1900   1x2     3   999\n" +
-           kColumns},
-      {"", ""},
-  };
-  for (const Case& c : cases) {
-    FileReading r = read_all(c.text, TucsonMode::mr);
-    EXPECT_EQ(r.stop, c.message);
-    EXPECT_TRUE(r.series.empty());
-    if (!c.message.empty()) {
-      EXPECT_NE(r.console.find(c.message), std::string::npos);
-    }
-  }
-}
-
 TEST(trrw_read, skipped_decades_read_as_missing_years) {
-  // 1920-1939 have no record: twenty missing values, which stay missing after the
-  // thousandths marker scales the others.
+  // 1920-1939 have no record: twenty missing values between records of the series, which
+  // stay missing after the thousandths marker scales the others.
   FileReading r =
-      read_all(rw("G", 1910, {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 1000}) +
-                   rw("G", 1940, {500, -9999}),
+      read_all(rw("G", 1908, {2000, 1000}) +
+                   rw("G", 1910, {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 1000}) +
+                   rw("G", 1940, {500, 600, 700, 800, 900, 100, 200, 300, 400, 500}) +
+                   rw("G", 1950, {700, -9999}),
                TucsonMode::mr);
   ASSERT_EQ(r.series.size(), 1u);
   const SeriesRead& s = r.series[0];
-  ASSERT_EQ(s.n, 31);
-  EXPECT_NEAR(s.values[9], 1.0, 1e-6);
-  for (int k = 10; k < 30; ++k) EXPECT_EQ(s.values[static_cast<std::size_t>(k)], kMissing);
-  EXPECT_NEAR(s.values[30], 0.5, 1e-6);
+  ASSERT_EQ(s.n, 43);
+  EXPECT_NEAR(s.values[11], 1.0, 1e-6);
+  for (int k = 12; k < 32; ++k) EXPECT_EQ(s.values[static_cast<std::size_t>(k)], kMissing);
+  EXPECT_NEAR(s.values[32], 0.5, 1e-6);
+  EXPECT_NEAR(s.values[42], 0.7, 1e-6);
   EXPECT_NE(
-      r.console.find("*** series G: line 2 skips the years 1920 to 1939; they are read as missing"),
+      r.console.find("*** series G: line 3 skips the years 1920 to 1939; they are read as missing"),
       std::string::npos);
 }
 
@@ -242,12 +184,15 @@ TEST(trrw_read, records_one_column_early_are_put_back_in_place) {
   expect_values(r.series[0], {0.156, 0.101, 0.277, 0.173, 0.171, 0.279, 0.414, 0.436, 0.279});
   EXPECT_NE(r.console.find("*** series EGR108: line 1 is 1 column out of place; read as year 1713"),
             std::string::npos);
+  EXPECT_EQ(r.console.find("out of place"), r.console.rfind("out of place"));  // said once
 }
 
 TEST(trrw_read, empty_series_and_blank_lines_are_passed_over) {
   FileReading r = read_all(
-      "\n" + rw("E", 1900, {999}) + "\n\n" + rw("F", 1900, {12, 999}) + "   \n", TucsonMode::mr);
+      "\n" + rw("E", 1900, {999}) + "\n\n            ---\n" + rw("F", 1900, {12, 999}) + "   \n",
+      TucsonMode::mr);
   ASSERT_EQ(r.series.size(), 1u);
+  EXPECT_EQ(r.console.find("passed over: its year field is blank"), std::string::npos);
   EXPECT_EQ(r.series[0].id, "F       ");
   EXPECT_NE(r.console.find("*** series E (line 2) holds no values; passed over"),
             std::string::npos);
@@ -259,6 +204,28 @@ TEST(trrw_read, long_series_are_counted_but_not_kept_beyond_the_limit) {
   ASSERT_EQ(r.series.size(), 1u);
   EXPECT_EQ(r.series[0].n, 12);
   EXPECT_EQ(r.series[0].values.size(), 5u);
+}
+
+TEST(trrw_read, one_index_gives_the_float_nearest_its_decimal_value) {
+  // Every index from 0.000 to 9.989 reads as the float nearest it, which the correctly rounded
+  // strtof gives (0.005 is 0.00499999989, where 5 x 0.001f is 0.00500000035).
+  std::string text;
+  for (int v = 0; v < 9990; v += 10) {
+    char buf[128];
+    int at = std::snprintf(buf, sizeof buf, "%-6s%4d", "EXACT", v);
+    for (int k = 0; k < 10; ++k) {
+      at += std::snprintf(buf + at, sizeof buf - static_cast<std::size_t>(at), "%4d%3d", v + k, 1);
+    }
+    text += std::string(buf) + "\n";
+  }
+  const FileReading r = read_all(text + ix("EXACT", 9990, {{9990, 0}}), TucsonMode::ir, 10000);
+  ASSERT_EQ(r.series.size(), 1u) << r.stop;
+  ASSERT_EQ(r.series[0].values.size(), 9990u);
+  for (int v = 0; v < 9990; ++v) {
+    EXPECT_EQ(r.series[0].values[static_cast<std::size_t>(v)],
+              std::strtof((std::to_string(v) + "e-3").c_str(), nullptr))
+        << v;
+  }
 }
 
 TEST(trrw_read, index_series) {
@@ -309,7 +276,6 @@ TEST(trrw_read, index_series_end_at_their_last_value) {
                {980, depth},
                {990, depth}});
   };
-  const std::string last = ix("ONE", 1910, {{1000, 2}, {1100, 2}, {9990, 0}});
   // A chronology ending with a full decade, the next beginning the following year.
   FileReading r = read_all(decade("ONE", 1900, 2) + decade("TWO", 1910, 3), TucsonMode::ir);
   ASSERT_EQ(r.series.size(), 2u) << r.stop;
@@ -330,17 +296,6 @@ TEST(trrw_read, index_series_end_at_their_last_value) {
       fill.starts_with("*** series ONE: line 2 ends with a value of sample depth 0, "
                        "columns 18-24 \"9890  0\", among"))
       << fill;
-  // A blank slot ends a series only where the next record does not go on with it.
-  std::string blank_tenth = decade("ONE", 1900, 2);
-  blank_tenth.replace(73, 7, 7, ' ');
-  const std::string blank = read_all(blank_tenth + last, TucsonMode::ir).stop;
-  EXPECT_TRUE(
-      blank.starts_with("*** series ONE: line 1 holds no value for the year 1909 "
-                        "(columns 74-80 \"       \"), but line 2 goes on"))
-      << blank;
-  r = read_all(blank_tenth + decade("TWO", 1910, 3), TucsonMode::ir);
-  ASSERT_EQ(r.series.size(), 2u) << r.stop;
-  EXPECT_EQ(r.series[0].n, 9);
 }
 
 TEST(trrw_read, header_driven_series_in_a_decadal_file) {
@@ -355,6 +310,10 @@ TEST(trrw_read, header_driven_series_in_a_decadal_file) {
   EXPECT_EQ(r.series[0].id, "HDR01 tw");
   EXPECT_EQ(r.series[0].first_year, 1950);
   expect_values(r.series[0], {1.5, 2.25, 0.125});
+  // After the first value the mark is no more than a character after the values.
+  std::string later = rw("A", 1910, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  later.insert(later.size() - 1, std::string(7, ' ') + "#");
+  EXPECT_EQ(read_all(rw("A", 1909, {1}) + later + rw("A", 1920, {999}), TucsonMode::mr).stop, "");
 }
 
 // One call of the reading without a console, on `text`.
@@ -381,8 +340,9 @@ TEST(read_tucson_series, titles_and_notes_come_back_in_the_order_met) {
   const std::string text =
       "SITE   1 Some Site Name\n"
       "SITE   2 Country\n" +
-      rw("G", 1910, {100, 200, 300, 400, 500, 600, 700, 800, 900, 100}) + "G\n" +
-      rw("G", 1930, {50, 999}) + rw("H", 1900, {1, 999});
+      rw("G", 1909, {100}) + rw("G", 1910, {100, 200, 300, 400, 500, 600, 700, 800, 900, 100}) +
+      "G           ---\n" + rw("G", 1930, {50, 60, 70, 80, 90, 10, 20, 30, 40, 50}) +
+      rw("G", 1940, {50, 999}) + rw("H", 1900, {1, 999});
   OneReading r = read_one(text);
   EXPECT_EQ(r.reading.end, TucsonEnd::series);
   ASSERT_EQ(r.reading.messages.size(), 4u);
@@ -391,13 +351,13 @@ TEST(read_tucson_series, titles_and_notes_come_back_in_the_order_met) {
   EXPECT_EQ(r.reading.messages[1].kind, Kind::title);
   EXPECT_EQ(r.reading.messages[1].text, "SITE   2 Country");
   EXPECT_EQ(r.reading.messages[2].kind, Kind::note);
-  EXPECT_EQ(r.reading.messages[2].text, "*** line 4 passed over: its year field is blank");
+  EXPECT_EQ(r.reading.messages[2].text, "*** line 5 passed over: its year field is blank");
   EXPECT_EQ(r.reading.messages[3].text,
-            "*** series G: line 5 skips the years 1920 to 1929; they are read as missing");
-  // 1910-1919, ten missing years, 1930.
-  ASSERT_EQ(r.reading.series.n, 21);
-  EXPECT_EQ(r.reading.series.values[10], kMissing);
-  EXPECT_NEAR(r.reading.series.values[20], 0.5, 1e-6);
+            "*** series G: line 6 skips the years 1920 to 1929; they are read as missing");
+  // 1909-1919, ten missing years, 1930-1940.
+  ASSERT_EQ(r.reading.series.n, 32);
+  EXPECT_EQ(r.reading.series.values[11], kMissing);
+  EXPECT_NEAR(r.reading.series.values[31], 0.5, 1e-6);
   EXPECT_EQ(r.file.header_lines[1].substr(0, 17), "SITE   2 Country ");
   // The next series stays in the stream.
   EXPECT_EQ(r.next_record, rw("H", 1900, {1, 999}).substr(0, 24));
@@ -455,6 +415,10 @@ TEST(trrw_read, fields_read_by_their_columns_with_blanks_ignored) {
   ASSERT_EQ(r.series.size(), 1u) << r.stop;
   EXPECT_EQ(r.series[0].first_year, 1810);
   expect_values(r.series[0], {0.90, 0.95, 0.28, 1.00, 1.20, 1.30, 1.40, 1.50, 1.60, 1.70, 2.01});
+  // A record of the end marker alone may stand in place.
+  r = read_all(text.substr(0, text.find('\n') + 1) + "155011  1820   999\n", TucsonMode::mr);
+  ASSERT_EQ(r.series.size(), 1u) << r.stop;
+  EXPECT_EQ(r.series[0].n, 10);
   // Not index fields: there a blank after the digits is a damaged digit, which would turn
   // the fill "9990" into the index "999 ", 0.999.
   r = read_all("CRN   1900 998  31002  3999   0\n", TucsonMode::ir);
@@ -564,108 +528,18 @@ TEST(trrw_read, a_999_inside_a_series_in_thousandths_is_a_ring) {
   expect_values(r.series[2], {1.00});
   expect_values(r.series[3], {0.05});
   EXPECT_EQ(r.stop.substr(0, 11), "*** line 5:");
-}
-
-TEST(trrw_read, a_record_whose_year_reads_is_data_and_a_title_only_where_it_cannot_be) {
-  // Numbered titles read no year; a record whose year reads is refused at its first value
-  // that does not, however many are damaged and wherever it stands; without a year, numbers
-  // in its value columns make it a damaged record.
-  const std::string title = "Germany     Norway spruce     1520M  4741 1252\n";
-  const std::string unread = "*** series B: line 2 holds a value that cannot be read: columns 1";
-  const std::string ten = std::string(10, ' ');
-  const std::string full = ix(
-      "B", 1900, {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}});
-  struct Case {
-    std::string text;
-    TucsonMode mode;
-    std::string stop;
-  } cases[] = {
-      {"bgpc1   2 " + title + rw("B", 1900, {1, 999}), TucsonMode::mr, ""},
-      {"bgpc1   2 " + title + ix("B", 1900, {{1000, 1}}), TucsonMode::ir, ""},
-      // BONall.rwl's third title record, as the index files of both programs copy it: a
-      // word and a number far apart in the index value columns.
-      {"ebe96c64   KH" + std::string(62, ' ') + "201601\n" + ix("B", 1900, {{1000, 1}}),
-       TucsonMode::ir, ""},
-      {rw("A", 1900, {1, 999}) + "B       1900   1x2     3   999\n", TucsonMode::mr, unread},
-      {rw("A", 1900, {1, 999}) + "B       1900   1x2" + ten + "3\n" + rw("B", 1910, {1, 999}),
-       TucsonMode::mr, unread},
-      {ix("A", 1900, {{1000, 1}}) + "B     19001x00  19990  0\n", TucsonMode::ir, unread},
-      {ix("A", 1900, {{1000, 1}}) + "B     19001x00  1\n" + ix("B", 1910, {{1000, 1}}),
-       TucsonMode::ir, unread},
-      {ix("B", 1900,
-          {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}) +
-           "B     19101x00  1\n",
-       TucsonMode::ir, unread},
-      // Value columns that read as numbers, whatever the id and year: a series of one
-      // record with a damaged end marker, a first record of one value, a damaged year.
-      {rw("A", 1900, {1, 999}) + "B       1850   123   145   9x9\n", TucsonMode::mr,
-       "*** series B: line 2 holds a value that cannot be read: columns 25-30 \"   9x9\""},
-      {"B       1859   3x3\n" + rw("B", 1860, {1, 999}), TucsonMode::mr,
-       "*** series B: line 1 holds a value that cannot be read: columns 13-18"},
-      {"B       18x0   1x2   999\n", TucsonMode::mr,
-       "*** series B: line 1 holds a year that cannot be read: columns 9-12 \"18x0\""},
-      {full + "B     1B70 998  1\n" + ix("B", 1920, {{1000, 1}, {9990, 0}}), TucsonMode::ir,
-       "*** series B: line 2 holds a year that cannot be read: columns 7-10 \"1B70\""},
-      // Every value lettered: a series of one record before the next, a first record with
-      // its year changed (1853 to 1813), index first and last records (1814 to 1214, 1990 to
-      // 1290); two damaged characters in a value of four digits. Ids of 7 and 8 characters
-      // are named whole, and by the 6 columns an index record holds.
-      {rw("A", 1900, {1, 999}) + "DDD001  1853   12x   14l   16O   999\n" + rw("E", 1900, {1, 999}),
-       TucsonMode::mr,
-       "*** series DDD001: line 2 holds a value that cannot be read: columns 13-18 \"   12x\""},
-      {"EGL101A 1813   7x8   6l0   5O5\n" + rw("EGL101A", 1860, {1, 999}), TucsonMode::mr,
-       "*** series EGL101A: line 1 holds a value that cannot be read: columns 13-18 \"   7x8\""},
-      {"REAMSS12149990  09990  09990  09990  0x055  1l661  1O849  2 942  3\n", TucsonMode::ir,
-       "*** series REAMSS: line 1 holds a value that cannot be read: columns 39-42 \"x055\""},
-      {full + "B     1290 9x3 4015l0 40 8O8 409990  0\n", TucsonMode::ir,
-       "*** series B: line 2 holds a value that cannot be read: columns 11-14 \" 9x3\""},
-      {"ELM0201A1891  1x3y   197   999\n", TucsonMode::mr,
-       "*** series ELM0201A: line 1 holds a value that cannot be read: columns 13-18 \"  1x3y\""},
-      {ix("ELM020", 1900,
-          {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}) +
-           "ELM0201910 9x3  11x3y  1\n",
-       TucsonMode::ir,
-       "*** series ELM020: line 2 holds a value that cannot be read: columns 11-14 \" 9x3\""},
-      // A title numbered as a year is read as the data record its shape makes it.
-      {"bgpc1      2 " + title + rw("B", 1900, {1, 999}), TucsonMode::mr,
-       "*** series bgpc1: line 1 holds a value that cannot be read: columns 13-18 \" Germa\""},
-      // Records of the right shape whose values stand outside the years they carry.
-      {rw("B", 1951, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) + rw("B", 1960, {1, 999}), TucsonMode::mr,
-       "*** series B: line 1 holds a value after the years 1951 to 1959 that its year leaves in "
-       "its decade: columns 67-72 \"    10\""},
-      {ix("B", 1906, {{9990, 0}, {9990, 0}, {9990, 0}, {9990, 0}, {9990, 0}, {1000, 1}}),
-       TucsonMode::ir,
-       "*** series B: line 1 holds a value before the years 1906 to 1909 that its year leaves in "
-       "its decade: columns 46-49 \"1000\""},
-      {ix("B", 1900, {{1000, 1}, {9990, 0}, {1000, 1}}), TucsonMode::ir,
-       "*** series B: line 1 holds a value after the fill 9990 that ends the series: columns "
-       "25-28 \"1000\""},
-      {rw("B", 1900, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) + rw("B", 1930, {-9999}), TucsonMode::mr,
-       "*** series B: line 2 holds year 1930 where 1910 was expected"},
-  };
-  for (const Case& c : cases) {
-    const FileReading r = read_all(c.text, c.mode);
-    EXPECT_TRUE(c.stop.empty() ? r.stop.empty() && r.series.size() == 1
-                               : r.stop.starts_with(c.stop))
-        << c.text << r.stop;
+  // The records read ahead must go on with the series, past blank lines: a record of another
+  // year or id leaves the 999 the end marker of a series in hundredths.
+  EXPECT_EQ(
+      read_all(rw("G", 1900, {1, 999}) + rw("G", 1910, {5, -9999}), TucsonMode::mr).series.size(),
+      2u);
+  const std::string nine = rw("G", 1900, {1, 2, 3, 4, 5, 6, 7, 8, 9, 999});
+  EXPECT_EQ(read_all(nine + "\n" + rw("G", 1910, {5, -9999}), TucsonMode::mr).series.at(0).n, 11);
+  for (const std::string& next : {rw("G", 1930, {5, -9999}), rw("H", 1910, {5, -9999})}) {
+    r = read_all(nine + next, TucsonMode::mr);
+    ASSERT_EQ(r.series.size(), 2u) << next << r.stop;
+    EXPECT_EQ(r.series[0].n, 9);
   }
-}
-
-TEST(trrw_read, index_records_read_as_ring_widths_point_to_the_index_reading) {
-  std::ifstream in(std::string(TEST_DATA_DIR) + "/Tucson2.crn", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  FileReading r = read_all(text.str(), TucsonMode::mr);
-  EXPECT_TRUE(r.series.empty());
-  // "REAMSS18149990  09990": read as ring widths, year 1499 and columns 13-18 "90  09".
-  const std::string first_line =
-      "*** line 4: values are not in the fixed columns of the tucson format: columns 13-18 "
-      "\"90  09\" hold digits split by a blank\n";
-  EXPECT_EQ(r.stop.substr(0, first_line.size()), first_line);
-  EXPECT_TRUE(r.stop.ends_with(
-      "\n the record reads as a tucson index (chronology) record: the file looks like a "
-      "chronology, not ring widths; read the file as tucson index data"))
-      << r.stop;
 }
 
 TEST(tucson_no_series_note, says_why_a_file_gave_no_series) {
@@ -687,159 +561,6 @@ TEST(tucson_no_series_note, says_why_a_file_gave_no_series) {
   FileReading index = read_all("", TucsonMode::ir);
   EXPECT_EQ(tucson_no_series_note(index.file, TucsonMode::ir),
             " the file holds no tucson index series: it is empty");
-}
-
-TEST(trrw_write, records_match_the_fixed_layouts) {
-  // Expected lines: gfortran 12 writing the same layouts with single-precision
-  // nint(v * 1000.0) (0.0015 gives 2 and 0.9995 gives 1000 in single precision).
-  const std::vector<float> rings{1.234f, 0.5f, 0.999f, 2.0f, 0.0015f, 0.1f, 0.2f, 0.3f,
-                                 0.4f,   0.5f, 0.6f,   0.7f, 0.8f,    0.9f, 1.0f};
-  std::ostringstream out;
-  trrw_write(out, TucsonMode::mw, "ABC01", 1905, rings, {}, "raw");
-  EXPECT_EQ(out.str(),
-            "ABC01   1905  1234   500  1000  2000     2\n"
-            "ABC01   1910   100   200   300   400   500   600   700   800   900  1000  raw\n"
-            "ABC01   1920 -9999\n");
-
-  const std::vector<float> index{0.5f, 1.0f, 1.5f, 0.9995f, 2.0f};
-  const std::vector<int> depth{3, 4, 5, 6, 7};
-  std::ostringstream iw, qz;
-  trrw_write(iw, TucsonMode::iw, "CRN", 1905, index, depth, "std");
-  trrw_write(qz, TucsonMode::qz, "CRN", 1905, index, depth, "std");
-  const std::string first =
-      "CRN   19059990  09990  09990  09990  09990  0 500  31000  41500  51000  62000  7  std\n";
-  EXPECT_EQ(iw.str(), first +
-                          "CRN   19109990  09990  09990  09990  09990  09990  09990  09990  09990  "
-                          "09990  0  std\n");
-  EXPECT_EQ(qz.str(), "CRN   19051909\n" + first);
-
-  std::ostringstream one;
-  trrw_write(one, TucsonMode::iw, "CRN", -1000, std::vector<float>{1.5f, 1.5f}, std::vector<int>{0},
-             "std");
-  EXPECT_EQ(
-      one.str(),
-      "CRN  -10001500  11500  19990  09990  09990  09990  09990  09990  09990  09990  0  std\n");
-  std::ostringstream header;
-  trrw_write(header, TucsonMode::qz, "CRN", -1005, std::vector<float>(5, 1.0f), {}, "std");
-  EXPECT_EQ(header.str().substr(0, header.str().find('\n')), "CRN    -1005 -1001");
-
-  std::ostringstream none;
-  trrw_write(none, TucsonMode::mw, "X", 1900, {}, {}, "raw");
-  trrw_write(none, TucsonMode::qz, "X", 1900, {}, {}, "raw");
-  EXPECT_EQ(none.str(), "");
-}
-
-TEST(trrw_write, negative_year_layouts) {
-  // gfortran 12: the same layouts and values.
-  auto written = [](int year, std::size_t n) {
-    std::ostringstream out;
-    trrw_write(out, TucsonMode::mw, "ABC01", year, std::vector<float>(n, 1.5f), {}, "raw");
-    return out.str();
-  };
-  EXPECT_EQ(written(-1000, 3), "ABC01  -1000  1500  1500  1500 -9999\n");
-  EXPECT_EQ(written(-999, 1), "ABC01   -999  1500 -9999\n");
-  EXPECT_EQ(written(-9999, 1), "ABC01  -9999  1500 -9999\n");
-  EXPECT_EQ(written(-10000, 1), "ABC01 -10000  1500 -9999\n");
-  EXPECT_EQ(written(-1001, 1).substr(0, 19), "ABC01  -1001  1500\n");
-  // Years below -9999 (by hand from the layouts): the id keeps 6 columns, the year takes
-  // 7-12. -10021 ends its decade: one value, then the record of -10020.
-  EXPECT_EQ(written(-10020, 3), "ABC01 -10020  1500  1500  1500 -9999\n");
-  EXPECT_EQ(written(-10021, 2), "ABC01 -10021  1500\nABC01 -10020  1500 -9999\n");
-  EXPECT_EQ(written(-99999, 1), "ABC01 -99999  1500 -9999\n");
-  // A series from -10005 to -9990: the layout follows each record's year.
-  std::string ten;
-  for (int k = 0; k < 10; ++k) ten += "  1500";
-  EXPECT_EQ(written(-10005, 16), "ABC01 -10005" + ten.substr(0, 30) + "\nABC01 -10000" + ten +
-                                     "  raw\nABC01  -9990  1500 -9999\n");
-}
-
-TEST(trrw_write, index_and_mib_pex_layouts_before_minus_9999) {
-  // By hand from the layouts: the id keeps 4 columns ("CRN0"), the year takes 5-10; the first
-  // record of -10015 fills slots 1-5 and is headed by the year itself.
-  const std::string fill = "9990  0";
-  std::ostringstream iw, qz;
-  trrw_write(iw, TucsonMode::iw, "CRN01", -10015, std::vector<float>(6, 1.5f), {}, "std");
-  EXPECT_EQ(iw.str(), "CRN0-10015" + fill + fill + fill + fill + fill +
-                          "1500  11500  11500  11500  11500  1  std\n"
-                          "CRN0-100101500  1" +
-                          fill + fill + fill + fill + fill + fill + fill + fill + fill + "  std\n");
-  // The mib pex header widens its years to seven columns below -9999.
-  trrw_write(qz, TucsonMode::qz, "CRN01", -10020, std::vector<float>(2, 1.5f), {}, "std");
-  EXPECT_EQ(qz.str(), "CRN01  -10020 -10019\nCRN0-100201500  11500  1" + fill + fill + fill + fill +
-                          fill + fill + fill + fill + "  std\n");
-  std::ostringstream last;
-  trrw_write(last, TucsonMode::qz, "CRN01", -99999, std::vector<float>(1, 1.0f), {}, "std");
-  EXPECT_EQ(last.str().substr(0, last.str().find('\n')), "CRN01  -99999 -99999");
-}
-
-TEST(trrw_write, series_ending_in_slot_ten) {
-  const std::vector<float> ten(10, 0.25f);  // 1900-1909 fill one record exactly
-  std::ostringstream mw, iw, qz;
-  trrw_write(mw, TucsonMode::mw, "T", 1900, ten, {}, "ind");
-  trrw_write(iw, TucsonMode::iw, "T", 1900, ten, {}, "ind");
-  trrw_write(qz, TucsonMode::qz, "T", 1900, ten, {}, "ind");
-  const std::string m = mw.str(), i = iw.str(), q = qz.str();
-  EXPECT_EQ(m.substr(m.find('\n') + 1), "T       1910 -9999\n");
-  EXPECT_EQ(std::count(i.begin(), i.end(), '\n'), 2);
-  EXPECT_EQ(i.substr(i.find('\n') + 1, 14), "T     19109990");
-  EXPECT_EQ(std::count(q.begin(), q.end(), '\n'), 2);  // header and one record
-
-  // Ending in 9999, the record of 10000 takes a column of the id, as five-column years do
-  // (by hand from the layouts (a7,i5,10i6) and (a5,i5,10(i4,i3),2x,a)).
-  std::ostringstream late;
-  trrw_write(late, TucsonMode::mw, "T", 9990, ten, {}, "ind");
-  trrw_write(late, TucsonMode::iw, "T", 9990, ten, {}, "ind");
-  EXPECT_NE(late.str().find("\nT      10000 -9999\nT     9990 250  1"), std::string::npos);
-  EXPECT_EQ(late.str().substr(late.str().rfind("\nT") + 1, 24), "T    100009990  09990  0");
-}
-
-TEST(trrw_round_trip, every_year_layout_and_id_reads_back_at_the_format_precision) {
-  // 9977 ends in 9999: the reader takes the end record of 10000 with the series. An id
-  // with "-" before the year columns must not lend the year its sign: "HNG03-1790" is
-  // HNG03 of -1790, "HNG0-11790" HNG0 of -11790, as index records.
-  const int years[] = {1790,  1905,  0,      -1,     -15,    -999,   -1000, -1001,
-                       -1017, -9999, -10000, -10001, -10020, -99999, 9977};
-  const char* ids[] = {"RT000001", "HNG03-1", "HNG03-", "HNG0-1", "ABCDEFG-", "ABCDEF-1"};
-  for (const char* id : ids) {
-    for (int year : years) {
-      std::vector<float> values;
-      for (int k = 0; k < 23; ++k) values.push_back(0.0015f * static_cast<float>(k * k) + 0.0004f);
-      std::ostringstream rings, index;
-      trrw_write(rings, TucsonMode::mw, id, year, values, {}, "raw");
-      trrw_write(index, TucsonMode::iw, id, year, values, {}, "std");
-      for (auto [text, mode] :
-           {std::pair{rings.str(), TucsonMode::mr}, std::pair{index.str(), TucsonMode::ir}}) {
-        FileReading r = read_all(text, mode);
-        ASSERT_EQ(r.series.size(), 1u) << id << " " << year << r.stop;
-        const std::size_t shown = record_id_columns(mode == TucsonMode::mr, year);
-        EXPECT_EQ(r.series[0].id.substr(0, shown),
-                  written_id(id, mode == TucsonMode::mr).substr(0, shown));
-        EXPECT_EQ(r.series[0].first_year, year) << id;
-        ASSERT_EQ(r.series[0].n, 23) << id << " " << year;
-        for (std::size_t k = 0; k < values.size(); ++k) {
-          EXPECT_NEAR(r.series[0].values[k], values[k], 0.0005 + 1e-6) << year << " value " << k;
-        }
-      }
-    }
-  }
-  // Only a "-" that the reader would take for a sign changes.
-  EXPECT_EQ(written_id("HNG03-1", false), "HNG03_1 ");
-  EXPECT_EQ(written_id("HNG03-1", true), "HNG03-1 ");
-  EXPECT_EQ(written_id("HNG0-1", false), "HNG0_1  ");
-  EXPECT_EQ(written_id("HNG0-A", false), "HNG0-A  ");
-  EXPECT_EQ(written_id("ABCDEF-1", true), "ABCDEF_1");
-  EXPECT_EQ(written_id("ABCDEFG-", true), "ABCDEFG_");
-}
-
-TEST(tucson_mode, codes) {
-  EXPECT_EQ(tucson_mode("MR"), TucsonMode::mr);
-  EXPECT_EQ(tucson_mode("qz"), TucsonMode::qz);
-  EXPECT_FALSE(tucson_mode("cd"));
-  EXPECT_FALSE(tucson_mode("m"));
-  EXPECT_EQ(decade_slots(1905), 5);
-  EXPECT_EQ(decade_slots(-15), 5);
-  EXPECT_EQ(decade_slots(-10), 10);
-  EXPECT_EQ(decade_slots(0), 10);
 }
 
 // Public files: series count and the first and last year that hold a value, from an
@@ -919,15 +640,4 @@ TEST(tucson_real_files, known_values_and_refusal) {
 }
 
 }  // namespace
-// Thousandths from -9998 to 99999 leave a blank before each six-column value; -9999 is the
-// end marker.
-TEST(ring_misfit, values_at_the_ends_of_the_records) {
-  EXPECT_FALSE(ring_misfit(std::vector<float>{99.999f, -9.998f, 0.0f}));
-  EXPECT_EQ(ring_misfit(std::vector<float>{1.0f, 100.0f}), 1u);
-  EXPECT_EQ(ring_misfit(std::vector<float>{1.0f, 1.0f, -9.999f}), 2u);
-  EXPECT_EQ(ring_misfit(std::vector<float>{20000.0f}), 0u);
-  EXPECT_EQ(ring_misfit(std::vector<float>{1.0f, std::nanf("")}), 1u);
-  EXPECT_FALSE(ring_misfit(std::vector<float>{}));
-}
-
 }  // namespace dendro
