@@ -99,6 +99,16 @@ Autocorrelation autocorrelate(std::span<float> x, Years uses, int m) {
   return a;
 }
 
+// For each position, the number of years taking part from it on without a break. The
+// prediction errors at position j of order k are made of the years j to j + k: they enter
+// the sums only when all of those take part, so that a year without depth (which holds a
+// placeholder, not a value about the mean) never enters the fit.
+std::vector<std::size_t> years_ahead(std::size_t n, Years uses) {
+  std::vector<std::size_t> ahead(n + 1, 0);
+  for (std::size_t j = n; j-- > 0;) ahead[j] = uses(j) ? ahead[j + 1] + 1 : 0;
+  return ahead;
+}
+
 // Burg's recursion (after Numerical Recipes' memcof) on a series already centred on the
 // years taking part, with N of them and mean square p0.
 BurgFit burg(std::span<const float> x, Years uses, int count, float p0, int m, int mode) {
@@ -111,6 +121,7 @@ BurgFit burg(std::span<const float> x, Years uses, int count, float p0, int m, i
 
   // Forward and backward prediction errors.
   std::vector<float> f(x.begin(), x.end() - 1), b(x.begin() + 1, x.end());
+  const std::vector<std::size_t> ahead = years_ahead(n, uses);
   std::vector<float> kept;  // coefficients of the order before
   float p = p0;
   const float a0 = big_n * std::log(p0) + 2.0f;
@@ -119,7 +130,7 @@ BurgFit burg(std::span<const float> x, Years uses, int count, float p0, int m, i
     const std::size_t span = n - static_cast<std::size_t>(k);
     float num = 0.0f, den = 0.0f;
     for (std::size_t j = 0; j < span; ++j) {
-      if (!uses(j)) continue;
+      if (ahead[j] <= static_cast<std::size_t>(k)) continue;
       num += f[j] * b[j];
       den += f[j] * f[j] + b[j] * b[j];
     }

@@ -39,7 +39,9 @@ inline constexpr int kFixedOrder = 1;
 // a series without variance gives order 0.
 BurgFit memcof(std::span<float> x, int m, int mode);
 
-// The same over the years whose depth is above 0; the series comes back unchanged.
+// The same over the years whose depth is above 0: a term of the order-k sums, made of the
+// years j to j + k, takes part only when each of them has depth, so a chronology's
+// placeholders in years without series never enter the fit. The series comes back unchanged.
 BurgFit memcof1(std::span<float> x, std::span<const int> depth, int m, int mode);
 
 }  // namespace dendro
