@@ -68,8 +68,7 @@ PassText text_of(BootstrapPass pass) {
 
 // The vectors of one pass, by chronology year (index 0 is year 1).
 struct PassData {
-  std::span<float> value, lower, upper;   // the chronology and its limits
-  std::vector<float> lower_in, upper_in;  // the limits as they are smoothed
+  std::span<float> value, lower, upper;  // the chronology and its limits, as the file shows them
   std::vector<float> smooth, smooth_lower, smooth_upper;
   std::span<const int> depth;  // the chronology's: whether and which limits a year has
   int offset = 0, span = 0;    // the years with limits: offset + 1 .. offset + span
@@ -106,25 +105,47 @@ void derive_kalder_limits(const Run& run, PassData& d) {
   }
 }
 
-// The chronology over all its years, the limits over the span only.
-void smooth(Run& run, PassData& d, int spline_length) {
-  spline(d.value, d.smooth, spline_length, &run.con);
-  if (d.span < 1) return;  // no year has limits: only placeholders are written
-  const std::size_t k = count(d.offset), m = count(d.span);
-  const std::span<const float> lower_in(d.lower_in), upper_in(d.upper_in);
-  spline(lower_in.subspan(k, m), std::span<float>(d.smooth_lower).subspan(k, m), spline_length,
-         &run.con);
-  spline(upper_in.subspan(k, m), std::span<float>(d.smooth_upper).subspan(k, m), spline_length,
-         &run.con);
+// Years of fewer than six series show the chronology value as both limits: the builder's
+// mean, which those with series hold, may differ from it (in its last bit, or where the
+// value was raised to 0), and years without series hold nothing of their own.
+void show_limits(PassData& d) {
+  for (std::size_t i = 0; i < d.value.size(); ++i) {
+    if (!bootstrapped(d.depth[i])) d.lower[i] = d.upper[i] = d.value[i];
+  }
 }
 
-// Years without limits show the chronology value as both limits, and its smooth as both
-// smoothed limits. Years of one to five series show the value as both limits as written:
-// the builder's mean, which they hold, may differ from it in its last bit.
-void fill_placeholders(PassData& d) {
+// One run of years with series, limits as shown. A run too short for the spline (fewer than
+// four years, between years without series) keeps its limits, as a smoothing spline through
+// one or two points does.
+void smooth_run(std::span<const float> limits, std::span<float> smoothed, int spline_length,
+                Console& con) {
+  if (spline(limits, smoothed, spline_length, &con).status == SplineStatus::too_few) {
+    std::copy(limits.begin(), limits.end(), smoothed.begin());
+  }
+}
+
+// The chronology over all its years. The limits over the span, each run of years with
+// series on its own: a year without series has no limits to smooth, and the placeholder it
+// shows would pull its neighbours' smoothed limits towards it.
+void smooth(Run& run, PassData& d, int spline_length) {
+  spline(d.value, d.smooth, spline_length, &run.con);
+  const std::size_t end = count(d.offset + std::max(d.span, 0));
+  for (std::size_t from = count(d.offset); from < end;) {
+    if (no_limit(d.depth[from])) {
+      ++from;
+      continue;
+    }
+    std::size_t to = from;
+    while (to < end && !no_limit(d.depth[to])) ++to;
+    const std::size_t m = to - from;
+    smooth_run(std::span<const float>(d.lower).subspan(from, m),
+               std::span<float>(d.smooth_lower).subspan(from, m), spline_length, run.con);
+    smooth_run(std::span<const float>(d.upper).subspan(from, m),
+               std::span<float>(d.smooth_upper).subspan(from, m), spline_length, run.con);
+    from = to;
+  }
+  // Years without series show the smoothed chronology as both smoothed limits.
   for (std::size_t i = 0; i < d.value.size(); ++i) {
-    if (bootstrapped(d.depth[i])) continue;
-    d.lower[i] = d.upper[i] = d.value[i];
     if (no_limit(d.depth[i])) d.smooth_lower[i] = d.smooth_upper[i] = d.smooth[i];
   }
 }
@@ -210,13 +231,10 @@ PassData pass_data(Run& run, BootstrapPass pass) {
   d.span = std::min(run.limit_span, run.length - d.offset);
   if (pass == BootstrapPass::kalder) derive_kalder_limits(run, d);
 
+  show_limits(d);
   d.smooth.assign(n, 0.0f);
   d.smooth_lower.assign(n, 0.0f);
   d.smooth_upper.assign(n, 0.0f);
-  // The limits as smoothed: a second smoothing with another spline length works on the
-  // same values as the first, not on the placeholders written in between.
-  d.lower_in.assign(d.lower.begin(), d.lower.end());
-  d.upper_in.assign(d.upper.begin(), d.upper.end());
   return d;
 }
 
@@ -229,7 +247,6 @@ int plot_dialogue(Run& run, BootstrapPass pass, PassData& d, int spline_length) 
     spline_length = *changed;
     run.icommands[opt::bootstrap_spline] = spline_length;
     smooth(run, d, spline_length);
-    fill_placeholders(d);
     draw(run, pass, d);
   }
   return spline_length;
@@ -244,15 +261,14 @@ void bootstrap_files(Run& run, BootstrapPass pass) {
       run.depth.size() < n) {
     return;  // the chronology was not built on this axis
   }
-  PassData d = pass_data(run, pass);
-  int spline_length = run.icommands[opt::bootstrap_spline];
-  smooth(run, d, spline_length);
   if (pass == BootstrapPass::raw) {
     for (int i = 1; i <= run.length; ++i) {
       run.depth[at(i)] = static_cast<int>(run.tsi2.at(i, tsi2col::depth));
     }
   }
-  fill_placeholders(d);
+  PassData d = pass_data(run, pass);
+  int spline_length = run.icommands[opt::bootstrap_spline];
+  smooth(run, d, spline_length);
 
   // Nothing to draw when no year has limits.
   if (run.icommands[opt::bootstrap_plots] > 0 && d.span >= 1) {

@@ -14,8 +14,10 @@ enum class BootstrapPass { raw, standard, residual, kalder };
 // Runs one pass when bootstrap limits are on (element 72 is 1); nothing otherwise. Reads the
 // chronology from the mean overlay vector of `run.tsi1`, the limits from `run.lower` and
 // `run.upper` (the kalder pass derives them from the residual pass's limits), and changes
-// the limit vectors in place: years without series take the chronology value. After the
-// raw pass's plot the user may change the spline length for the rest of the data file.
+// the limit vectors in place: years of fewer than six series take the chronology value, as
+// the file shows them. The limits are smoothed as shown, each run of years with series on
+// its own. After the raw pass's plot the user may change the spline length for the rest of
+// the data file.
 void bootstrap_files(Run& run, BootstrapPass pass);
 
 }  // namespace dendro
