@@ -1,6 +1,7 @@
 #include "series/core_save.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -101,21 +102,47 @@ void say_series_left_out(Console& console, std::string_view file, std::string_vi
               std::string(file) + ":");
 }
 
-// The first value of a later stage's series below 0 that is not the mark of a year without
-// a value (a residual index, an outlier). The record saves (1 to 4) cannot hold it: every
-// reader of the programs takes a value below 0 in a data file for a missing ring. In the
-// measurements as read every value below 0 is one.
-std::optional<std::size_t> below_zero(std::span<const float> values, MissingValues rule) {
+// How a record save writes a value: the decadal records in thousandths, the compact format
+// as an integer times 10^-exponent (as datw scales the series: the largest exponent, from 16
+// down, that keeps every value within six digits, a value below 0 counting ten times).
+struct Scale {
+  bool compact = false;
+  int exponent = 3;
+
+  // Whether v is written below 0: rounded, halves away from 0.
+  bool below_zero(float v) const {
+    return compact ? static_cast<double>(v) * std::pow(10.0, exponent) <= -0.5
+                   : nint(v * 1000.0f) < 0;
+  }
+};
+
+constexpr Scale kThousandths{};
+
+Scale compact_scale(std::span<const float> values) {
+  float largest = 1.0f;
+  for (float v : values) largest = std::max(largest, std::max(v, -10.0f * v));
+  int e = 16;
+  while (e > -16 && !(std::pow(10.0, e) * largest < 999999.5)) --e;
+  return {true, e};
+}
+
+// The first value of a later stage's series that the save writes below 0 and that is not
+// the mark of a year without a value (a residual index, an outlier). The record saves (1 to
+// 4) cannot hold it: every reader of the programs takes a value below 0 in a data file for
+// a missing ring. A value that rounds to 0 as written (-0.0003 in thousandths) is a 0. In
+// the measurements as read every value below 0 is one.
+std::optional<std::size_t> below_zero(std::span<const float> values, MissingValues rule,
+                                      Scale scale) {
   if (rule == MissingValues::below_zero) return std::nullopt;
-  const auto it =
-      std::find_if(values.begin(), values.end(), [](float v) { return v < 0 && !is_missing(v); });
+  const auto it = std::find_if(values.begin(), values.end(),
+                               [scale](float v) { return !is_missing(v) && scale.below_zero(v); });
   if (it == values.end()) return std::nullopt;
   return static_cast<std::size_t>(it - values.begin());
 }
 
 // The save codes that hold the series left out of another.
 void say_where_kept(Console& console, std::span<const float> values, MissingValues rule) {
-  const bool rings = !ring_misfit(values) && !below_zero(values, rule);
+  const bool rings = !ring_misfit(values) && !below_zero(values, rule, kThousandths);
   console.say(rings ? "     core series save 1 (ring-width records) or 5 to 7 (columns) holds it"
                     : "     core series save 5 to 7 (columns) holds it");
 }
@@ -128,6 +155,7 @@ struct SeriesToSave {
   std::span<const float> values, written;
   int first_year = 0;
   MissingValues rule = MissingValues::marked;
+  Scale scale = kThousandths;
 };
 
 // A series with a value that the records cannot hold is left out of the save rather than
@@ -139,18 +167,22 @@ struct SeriesToSave {
 // True when it is left out.
 bool left_out(Console& console, const SeriesToSave& s, std::optional<std::size_t> outside,
               std::string_view records) {
-  const std::optional<std::size_t> below = below_zero(s.written, s.rule);
+  const std::optional<std::size_t> below = below_zero(s.written, s.rule, s.scale);
   if (!below && !outside) return false;
   const bool is_below = below && (!outside || *below <= *outside);
   const std::size_t at = is_below ? *below : *outside;
   const int year = s.first_year + static_cast<int>(at);
   say_series_left_out(console, s.file, s.id);
-  console.say(
-      is_below ? Layout("('     its value ',f0.3,' in ',i0,' is below 0, which reads back as a ',"
-                        "'missing ring')")
-                     .write(s.written[at], year)
-               : Layout("('     its value ',f0.3,' in ',i0,' does not fit the ',a)")
-                     .write(s.written[at], year, records));
+  // A value below 0 that three decimals would show as -0.000 (the compact format writes it
+  // below 0 from -0.000005: it scales a series by 10^5 at most) shows six.
+  const bool shows_below = kThousandths.below_zero(s.written[at]);
+  console.say(is_below ? Layout(shows_below ? "('     its value ',f0.3,' in ',i0,' is below 0, "
+                                              "which reads back as a missing ring')"
+                                            : "('     its value ',f0.6,' in ',i0,' is below 0, "
+                                              "which reads back as a missing ring')")
+                             .write(s.written[at], year)
+                       : Layout("('     its value ',f0.3,' in ',i0,' does not fit the ',a)")
+                             .write(s.written[at], year, records));
   say_where_kept(console, s.values, s.rule);
   return true;
 }
@@ -216,7 +248,11 @@ void sis(std::ostream& out, std::string_view file, Tsi1& tsi1, int code, std::st
                    console);
         break;
       default:
-        if (left_out(console, s, std::nullopt, "")) break;
+        if (left_out(console,
+                     {s.file, s.id, values, values, row.ify, missing, compact_scale(values)},
+                     std::nullopt, "")) {
+          break;
+        }
         datw(out, s.id, values, row.ify, kind_tag);
         break;
     }

@@ -30,8 +30,10 @@ enum class MissingValues { below_zero, marked };
 // 9.990 up) is left out with a console message naming the file, the series and the year.
 // A missing value stays missing in every format: the index records (codes 2 and 3) hold
 // none, so there the series begins and ends with its present values, and a series with a
-// missing value between two present ones is left out with such a message. Their other
-// values below 0 are written as 0, as the programs read a value below 0 as missing.
+// missing value between two present ones is left out with such a message. In a later
+// stage's series a value that a record save writes below 0 leaves the series out of it too,
+// as the programs read a value below 0 as missing; one that rounds to 0 there (-0.0003 in
+// the thousandths of the decadal records) is written as 0.
 void sis(std::ostream& out, std::string_view file, Tsi1& tsi1, int code, std::string_view kind_tag,
          Console& console, MissingValues missing = MissingValues::marked);
 
