@@ -151,13 +151,13 @@ void RegionalCurve::keep_in_table(int column, std::span<const float> by_age) {
 }
 
 void RegionalCurve::fill_age_columns() {
-  depth_above_5_ = 0;
+  bootstrap_count_ = 0;
   std::vector<float> age(count(length_)), depth_by_age(count(length_));
   for (int r = 1; r <= length_; ++r) {
     const int depth = v_.depth[at(r)];
     age[at(r)] = static_cast<float>(r);
     depth_by_age[at(r)] = static_cast<float>(depth);
-    if (depth >= kBootstrapMinimumDepth) ++depth_above_5_;
+    if (depth >= kBootstrapMinimumDepth) ++bootstrap_count_;
   }
   keep_in_table(tsi2col::rcs_age, age);
   keep_in_table(tsi2col::rcs_depth, depth_by_age);
@@ -165,7 +165,7 @@ void RegionalCurve::fill_age_columns() {
 
 void RegionalCurve::bootstrap_limits() {
   const std::size_t n = count(length_);
-  const int k = depth_above_5_;
+  const int k = bootstrap_count_;
   const int years = io_.icommands[opt::bootstrap_spline];
   std::vector<float> smooth_mean(n), smooth_lower(n), smooth_upper(n);
   smooth_into(mean_, length_, smooth_mean, years, io_.con);

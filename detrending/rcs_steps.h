@@ -69,11 +69,11 @@ class RegionalCurve {
   int fit_plot_ = 0;
 
   AgeAlignment alignment_;
-  int length_ = 0;         // age rows of the mean and of the curve (L)
-  int fit_length_ = 0;     // leading age rows the curve is fitted to (n)
-  int depth_above_5_ = 0;  // age rows with more than five series (the bootstrap count)
-  bool negative_ = false;  // the current curve reaches zero (reaches_zero)
-  int fitted_option_ = 0;  // the option of the curve actually fitted
+  int length_ = 0;           // age rows of the mean and of the curve (L)
+  int fit_length_ = 0;       // leading age rows the curve is fitted to (n)
+  int bootstrap_count_ = 0;  // age rows of six series or more, which have bootstrap limits
+  bool negative_ = false;    // the current curve reaches zero (reaches_zero)
+  int fitted_option_ = 0;    // the option of the curve actually fitted
   Coefficients coef_;
   std::vector<float> mean_;                     // the mean by age
   std::vector<float> work_;                     // the mean handed to the fit
