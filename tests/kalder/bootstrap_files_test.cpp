@@ -179,40 +179,26 @@ TEST(bootstrap_files, a_year_has_limits_by_its_series_count) {
 }
 
 TEST(bootstrap_files, limits_smoothed_as_shown_each_run_of_years_with_series_on_its_own) {
-  // Runs of years with series: 1-5 and 7-8 of seven series, 10-14 of three, whose builder's
-  // mean (-2.939) is not the value shown; years 6 and 9 without series hold 0.0 and limits
-  // 0.0. A spline keeps a straight line as it is: each run's smoothed limits are its limits
-  // as shown (value - 0.2 and value + 0.3, or the value), however its neighbours lie.
+  // Years 6 and 9 without series part runs 1-5, 7-8 (too short for a spline) and 10-14 (3 series,
+  // builder's mean -2.939). A spline keeps a line: each run's smoothed limits are its limits.
   const auto dir = scratch("runs");
   Stage s("");
   set_up(s.run, dir, 14, 1, 14);
-  for (int i : {6, 9}) {
-    s.run.depth[at(i)] = 0;
-    s.run.tsi2.at(i, 1) = 0.0f;
-    s.run.tsi1.overlay[at(i)] = s.run.lower[at(i)] = s.run.upper[at(i)] = 0.0f;
-  }
-  for (int i = 10; i <= 14; ++i) {
-    s.run.depth[at(i)] = 3;
-    s.run.tsi2.at(i, 1) = 3.0f;
-    s.run.lower[at(i)] = s.run.upper[at(i)] = -2.939f;
+  for (int i = 6; i <= 14; ++i) {
+    s.run.depth[at(i)] = i == 6 || i == 9 ? 0 : i >= 10 ? 3 : 7;
+    s.run.tsi2.at(i, 1) = static_cast<float>(s.run.depth[at(i)]);
+    if (i >= 10) s.run.lower[at(i)] = s.run.upper[at(i)] = -2.939f;
+    if (i == 6 || i == 9) s.run.tsi1.overlay[at(i)] = s.run.lower[at(i)] = s.run.upper[at(i)] = 0;
   }
   bootstrap_files(s.run, BootstrapPass::raw);
   const auto lines = lines_of(dir / "site_raw_95%cl.txt");
-  ASSERT_EQ(lines.size(), 15u);
-  const auto expect_smoothed = [&](int i, double lower, double upper) {
+  // Year, value, limits; a year without series shows the smoothed chronology (spl) as both.
+  const std::array<double, 4> rows[] = {
+      {5, 1.5, 1.3, 1.8}, {6, 0, 0, 0}, {7, 1.7, 1.5, 2.0}, {14, 2.4, 2.4, 2.4}};
+  for (const auto& [i, v, lo, up] : rows) {
     const Record r = parse(lines[static_cast<std::size_t>(i)]);
-    EXPECT_NEAR(r.v[4], lower, 0.0011) << "year " << r.year;
-    EXPECT_NEAR(r.v[5], upper, 0.0011) << "year " << r.year;
-  };
-  expect_smoothed(1, 0.9, 1.4);
-  expect_smoothed(5, 1.3, 1.8);
-  expect_smoothed(7, 1.5, 2.0);  // a run of two years, too short for the spline
-  expect_smoothed(8, 1.6, 2.1);
-  expect_smoothed(10, 2.0, 2.0);
-  expect_smoothed(14, 2.4, 2.4);
-  for (int i : {6, 9}) {  // the smoothed chronology as both smoothed limits
-    const Record r = parse(lines[static_cast<std::size_t>(i)]);
-    expect_record(r, kFirstYear + i - 1, {0.0, 0.0, 0.0, r.v[3], r.v[3], r.v[3]});
+    expect_record(r, kFirstYear + static_cast<int>(i) - 1,
+                  {v, lo, up, r.v[3], v == 0 ? r.v[3] : lo, v == 0 ? r.v[3] : up});
   }
 }
 

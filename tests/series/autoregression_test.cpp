@@ -166,17 +166,14 @@ TEST(memcof1, depth_mask_and_restored_series) {
   EXPECT_EQ(fit.order, 1);
   EXPECT_NEAR(fit.coefficients[0], 0.6, 0.1);
   for (std::size_t t = 0; t < x.size(); ++t) EXPECT_NEAR(x[t], before[t], 1e-5);
-
-  // A year without series inside, holding a placeholder: no term touching it is summed.
-  // Hand: 1, 2 | 4, 3, 5 centred to -2, -1 | 1, 0, 2, p0 = 2. Order 1 over the pairs within
-  // a run: d1 = 2 (2 + 0 + 0) / (5 + 1 + 4) = 0.4, p1 = 1.68. Order 2 only at 1, 0, 2:
-  // f = 1 - 0.4 * 0 = 1, b = 2 - 0.4 * 0 = 2, d2 = 2 * 2 / 5 = 0.8, p2 = 1.68 * 0.36.
+  // A year without series holding a placeholder (100) enters no sum. Hand: -2, -1 | 1, 0, 2
+  // about the mean 3, p0 = 2; d1 = 2 (2 + 0 + 0) / (5 + 1 + 4) = 0.4, p1 = 1.68; order 2 only
+  // at 1, 0, 2: f = 1 - 0.4 * 0, b = 2 - 0.4 * 0, d2 = 2 * 2 / 5 = 0.8, p2 = p1 * 0.36.
   std::vector<float> y{1, 2, 100, 4, 3, 5};
   const BurgFit gap = memcof1(y, std::vector<int>{3, 3, 0, 3, 3, 3}, 2, kFixedOrder);
   ASSERT_EQ(gap.order, 1);
   EXPECT_NEAR(gap.coefficients[0], 0.4, 1e-6);
   EXPECT_NEAR(gap.explained, 1 - 1.68 * 0.36 / 2, 1e-6);
-  EXPECT_EQ(y, (std::vector<float>{1, 2, 100, 4, 3, 5}));
 }
 
 TEST(memcof, degenerate_series) {

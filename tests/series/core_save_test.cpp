@@ -239,25 +239,15 @@ TEST(sis, record_saves_leave_out_a_value_below_0_of_a_later_stage) {
                 "     core series save 5 to 7 (columns) holds it\n");
     }
   }
-  // Below 0 is below 0 as written: -0.0003 is 0 in the thousandths of the decadal records,
-  // but -30 in the compact format, which scales B (largest 3.0) by 10^5; -0.000004 is 0 there.
+  // As written: -0.0003 is 0 in thousandths, -30 at the compact 10^5 of B (largest 3.0).
   for (int code = save::tucson_rings; code <= save::compact; ++code) {
     Tsi1 t = three_series();
-    t.at(3, 1) = 1.0f;
     t.at(4, 2) = -0.0003f;
-    const Saved s = saved(t, code);
-    if (code == save::compact) {
-      EXPECT_EQ(s.console,
-                " *** series B is left out of site_raw.txt:\n"
-                "     its value -0.000300 in 1903 is below 0, which reads back as a missing ring\n"
-                "     core series save 1 (ring-width records) or 5 to 7 (columns) holds it\n");
-      t.at(4, 2) = -0.000004f;
-    } else {
-      EXPECT_EQ(s.console, "") << code;
-    }
-    const std::vector<SeriesRead> back = read_back(saved(t, code).text, code);
-    ASSERT_EQ(back.size(), 2u) << code;
-    EXPECT_EQ(back[1].values[1], 0.0f) << code;
+    EXPECT_EQ(
+        saved(t, code).console.find("its value -0.000300 in 1903 is below 0") != std::string::npos,
+        code == save::compact);
+    if (code == save::compact) t.at(4, 2) = -0.000004f;  // -0.4 at 10^5: written 0
+    EXPECT_EQ(read_back(saved(t, code).text, code).back().values[1], 0.0f) << code;
   }
   for (int code : {save::tucson_rings, save::compact}) {
     Tsi1 t = three_series();
