@@ -115,8 +115,9 @@ void show_limits(PassData& d) {
 }
 
 // One run of years with series, limits as shown. A run too short for the spline (fewer than
-// four years, between years without series) keeps its limits, as a smoothing spline through
-// one or two points does.
+// four years, between years without series) keeps its limits as its smoothed limits: a
+// smoothing spline through one or two points is those points, and a mark of the spline's
+// failure there would stand in the middle of the file and of the plot.
 void smooth_run(std::span<const float> limits, std::span<float> smoothed, int spline_length,
                 Console& con) {
   if (spline(limits, smoothed, spline_length, &con).status == SplineStatus::too_few) {

@@ -118,6 +118,7 @@ struct Scale {
 
 constexpr Scale kThousandths{};
 
+// The scale datw writes a series at.
 Scale compact_scale(std::span<const float> values) {
   float largest = 1.0f;
   for (float v : values) largest = std::max(largest, std::max(v, -10.0f * v));
@@ -247,14 +248,13 @@ void sis(std::ostream& out, std::string_view file, Tsi1& tsi1, int code, std::st
         save_index(out, code == save::tucson_index ? TucsonMode::iw : TucsonMode::qz, s, kind_tag,
                    console);
         break;
-      default:
-        if (left_out(console,
-                     {s.file, s.id, values, values, row.ify, missing, compact_scale(values)},
-                     std::nullopt, "")) {
-          break;
-        }
+      default: {
+        SeriesToSave compact = s;
+        compact.scale = compact_scale(values);
+        if (left_out(console, compact, std::nullopt, "")) break;
         datw(out, s.id, values, row.ify, kind_tag);
         break;
+      }
     }
   }
 }
