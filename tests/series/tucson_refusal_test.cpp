@@ -47,8 +47,8 @@ TEST(trrw_read, damaged_series_stop_with_a_clear_message) {
   }
 }
 
-// A field that lost a digit or was cut short, a record cut before its values, and decades left
-// empty next to a ring-width series' first record or before its last values.
+// A record cut before its values, fields that split digits, a line that goes on past 72, and
+// decades left empty next to a ring-width series' first record or before its last values.
 TEST(trrw_read, records_that_lost_characters_are_refused) {
   const auto ten = [](int year) {
     return rw("G", year, {401, 484, 511, 799, 620, 637, 685, 533, 726, 567});
@@ -60,16 +60,13 @@ TEST(trrw_read, records_that_lost_characters_are_refused) {
     TucsonMode mode;
     std::string stop;
   } cases[] = {
-      {"G       1950   401   48    511   999\n", TucsonMode::mr,
-       not_in_columns +
-           "columns 19-24 \"   48 \" hold digits that do not end where the record's other values "
-           "end"},
-      {"G       1950    3    999\n", TucsonMode::mr, not_in_columns + "columns 13-18 \"    3 \""},
-      {ten(1960).substr(0, 70) + "\n" + rw("G", 1970, {999}), TucsonMode::mr,
-       not_in_columns + "columns 67-72 \"   5  \" hold digits"},
-      {"G       1959   56 \n" + ten(1960) + rw("G", 1970, {999}), TucsonMode::mr,
-       "*** series G: line 2 holds values that end in the last column of their fields, those of "
-       "line 1 1 column before it: a digit is lost in one of the two lines"},
+      // Items that blanks part, one more than the slots: a digit split off.
+      {"G       1960   401   4 4   511   799   620   637   685   533   726   567\n", TucsonMode::mr,
+       not_in_columns + "columns 19-24 \"   4 4\" hold digits split by a blank"},
+      // A line break lost after column 72: the next series' first record would be passed over.
+      {ten(1960).substr(0, 72) + "H       1961   101   999\n", TucsonMode::mr,
+       "*** line 1 goes on past column 72 with what reads as a record of its own (columns 73-96 "
+       "\"H       1961   101   999\"): a line break is lost"},
       {"G\n" + ten(1960) + rw("G", 1970, {999}), TucsonMode::mr,
        "*** line 1 ends before the columns of its first value: a record cut short"},
       {rw("E", 1950, {999}) + rw("G", 1953, {1, 2, 3, 4, 5, 6, 7}) + ten(1970) +
@@ -113,6 +110,7 @@ TEST(trrw_read, index_series_end_only_where_no_record_goes_on) {
   const struct Case {
     std::string text, stop;
     std::size_t series = 0;  // read when no stop is expected
+    std::string note = "";
   } cases[] = {
       {blank_tenth + last,
        "*** series ONE: line 1 holds no value for the year 1909 (columns 74-80 \"       \"): an "
@@ -126,10 +124,16 @@ TEST(trrw_read, index_series_end_only_where_no_record_goes_on) {
        "*** series ONE: line 2 holds a title record, but line 4 goes on with the series"},
       {decade("ONE", 1900) + decade("TWO", 1910) + ix("ONE", 1920, {{1000, 2}, {9990, 0}}),
        "*** series ONE: line 2 holds the id TWO, but line 3 goes on with the series"},
+      // After a fill the series' id begins another series, named: the index saves keep six
+      // characters of an id (ICH06N1 to 1911, ICH06N2 from 1920).
       {decade("ONE", 1900) + ix("ONE", 1910, {{1000, 2}, {9990, 0}}) + "\n" +
            ix("ONE", 1920, {{1000, 2}, {9990, 0}}),
+       "", 2,
        "*** series ONE: line 2 holds the fill 9990 for the year 1911 (columns 18-24 \"9990  0\"), "
-       "but line 4 goes on with the series"},
+       "and line 4 goes on with its id: read as two series"},
+      {decade("ONE", 1900) + ix("ONE", 1910, {{1000, 2}, {9990, 0}, {9992, 0}}),
+       "*** series ONE: line 2 holds a value after the fill 9990 that ends the series: columns "
+       "25-28 \"9992\""},
       // The first record of 1905 holds five years: the series goes on in 1910.
       {ix_ten("ONE", 1905, 1, 1, 5) + "a title line\n" + last,
        "*** series ONE: line 2 holds a title record, but line 3 goes on with the series"},
@@ -149,6 +153,7 @@ TEST(trrw_read, index_series_end_only_where_no_record_goes_on) {
     if (c.stop.empty()) {
       EXPECT_EQ(r.stop, "") << c.text;
       EXPECT_EQ(r.series.size(), c.series) << c.text;
+      EXPECT_NE(r.console.find(c.note), std::string::npos) << r.console;
     } else {
       EXPECT_TRUE(r.stop.starts_with(c.stop)) << c.text << r.stop;
     }

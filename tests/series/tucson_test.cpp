@@ -86,9 +86,12 @@ TEST(trrw_read, first_record_holds_the_rest_of_its_decade) {
   ASSERT_EQ(r.series.size(), 1u);
   EXPECT_EQ(r.series[0].first_year, -15);
   EXPECT_EQ(r.series[0].n, 6);
-  // Values after the marker in the same record are not read.
+  // Values after the marker in the same record are not read, but named.
   r = read_all(rw("B", 1900, {10, 999, 55, 66}), TucsonMode::mr);
   expect_values(r.series[0], {0.10});
+  EXPECT_NE(r.console.find("*** line 1, columns 25-30 \"    55\": series B holds a value after the "
+                           "end marker that ends it; passed over"),
+            std::string::npos);
 }
 
 TEST(trrw_read, title_records_and_header_lines) {
