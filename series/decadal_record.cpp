@@ -78,11 +78,12 @@ bool signed_digits(std::string_view text) {
 
 }  // namespace
 
+bool year_shaped(std::string_view text) { return shape(text) == Shape::justified; }
+
 DecadalRecord::Year year_state(std::string_view text) {
-  const Shape s = shape(text);
-  if (s == Shape::blank) return DecadalRecord::Year::blank;
+  if (shape(text) == Shape::blank) return DecadalRecord::Year::blank;
   if (!signed_digits(text)) return DecadalRecord::Year::unread;
-  return s == Shape::justified ? DecadalRecord::Year::read : DecadalRecord::Year::misplaced;
+  return year_shaped(text) ? DecadalRecord::Year::read : DecadalRecord::Year::misplaced;
 }
 
 namespace {

@@ -85,8 +85,12 @@ struct DecadalRecord {
   void take_usual(bool rings);
 };
 
+// True when the characters of a year field `text` stand as a year's: from the first of them
+// to the field's last column with no blank among them, whatever they are ("18x0" too).
+bool year_shaped(std::string_view text);
+
 // How a year field of `text` stands: read when it is written as a layout writes a year, a
-// whole number ending in the field's last column (the range of years is not checked here).
+// whole number of a year's shape (the range of years is not checked here).
 DecadalRecord::Year year_state(std::string_view text);
 
 // Where a record stands.

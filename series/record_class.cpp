@@ -48,9 +48,7 @@ bool keeps_data_shape(std::string_view r80, bool rings) {
   const int id_width = usual_id_width(rings);
   const Columns year{id_width + 1, (rings ? 12 : 10) - id_width};
   const std::string_view y = field_text(r80, year.first, year.width);
-  if (y.find_first_of(" \t", y.find_first_not_of(' ')) != std::string_view::npos || !has_digit(y)) {
-    return false;
-  }
+  if (!year_shaped(y) || !has_digit(y)) return false;
   int digits = 0, letters = 0;
   const int last_value_column = rings ? 72 : 80;  // a kind tag may follow ring widths
   for (char c : field_text(r80, year.first, last_value_column - year.first + 1)) {

@@ -340,8 +340,9 @@ SeriesReader::Step SeriesReader::data(const std::string& r80, ClassifiedRecord c
     }
     if (!same_series(p.id, record_id_columns(rings_, p.year_read), s_.id, id_width_)) {
       if (!rings_) return another_id(r80, p, line);
-      refuse("*** series " + trimmed(s_.id) + " has no end marker: line " + std::to_string(line) +
-                 " begins series " + trimmed(p.id),
+      refuse(series_at(last_line_) +
+                 " holds the series' last record, without an end marker: line " +
+                 std::to_string(line) + " begins series " + trimmed(p.id),
              "");
     }
     if (p.year_read != next_year_) check_year(p, c.kind, line);

@@ -17,7 +17,9 @@ TEST(trrw_read, damaged_series_stop_with_a_clear_message) {
     std::string text, message;
   } cases[] = {
       {a, "*** series A (line 1): the file ends before its end marker (999 or -9999)"},
-      {a + rw("B", 1900, {1, 999}), "*** series A has no end marker: line 2 begins series B"},
+      {a + rw("B", 1900, {1, 999}),
+       "*** series A: line 1 holds the series' last record, without an end marker: line 2 "
+       "begins series B"},
       {a + rw("A", 1900, {1, 999}),
        "*** series A: line 2 holds year 1900 where 1910 was expected after line 1"},
       {a + rw("A", 1915, {1, 999}),
@@ -60,9 +62,11 @@ TEST(trrw_read, records_that_lost_characters_are_refused) {
     TucsonMode mode;
     std::string stop;
   } cases[] = {
-      // Items that blanks part, one more than the slots: a digit split off.
+      // Items that blanks part, one more than the slots: a digit split off, by a blank or a tab.
       {"G       1960   401   4 4   511   799   620   637   685   533   726   567\n", TucsonMode::mr,
        not_in_columns + "columns 19-24 \"   4 4\" hold digits split by a blank"},
+      {"G       1960   401  3\t04   511   799   620   637   685   533   726   567\n",
+       TucsonMode::mr, not_in_columns + "columns 19-24 \"  3\t04\" hold digits split by a blank"},
       // A line break lost after column 72: the next series' first record would be passed over.
       {ten(1960).substr(0, 72) + "H       1961   101   999\n", TucsonMode::mr,
        "*** line 1 goes on past column 72 with what reads as a record of its own (columns 73-96 "
@@ -96,6 +100,7 @@ TEST(trrw_read, records_that_lost_characters_are_refused) {
   for (const Case& c : cases) {
     const FileReading r = read_all(c.text, c.mode);
     EXPECT_TRUE(r.stop.starts_with(c.stop)) << c.text << r.stop;
+    EXPECT_EQ(r.console.find("read as missing"), std::string::npos) << r.console;  // says one thing
   }
 }
 
@@ -143,6 +148,7 @@ TEST(trrw_read, index_series_end_only_where_no_record_goes_on) {
        "close are one id damaged; if another chronology begins there, end this one with a "
        "record of fill (9990  0) before it"},
       {decade("AAAAA1", 1900) + decade("BBBBB1", 1910), "*** series AAAAA1: line 2 holds the id"},
+      {decade("AB", 1900) + decade("AX", 1910), "*** series AB: line 2 holds the id AX"},
       // Ends that nothing goes on from.
       {decade("ONE", 1900) + "a title line\n" + ix("ONE", 1920, {{1000, 2}, {9990, 0}}), "", 2},
       {decade("ONE", 1900) + decade("TWO", 1910) + decade("TWO", 1920), "", 2},
