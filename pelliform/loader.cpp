@@ -1,6 +1,7 @@
 #include "pelliform/loader.h"
 
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "pelliform/column_readers.h"
@@ -89,9 +90,13 @@ LoadStatus fatal_read(Console& con) {
 }
 
 // Reads every series of a tucson ring-width (mr) or index (ir) file.
-LoadStatus read_tucson(RecordStream& in, TucsonMode mode, Console& con, SeriesSet& set) {
+LoadStatus read_tucson(RecordStream& in, TucsonMode mode, Console& con, SeriesSet& set,
+                       const std::string& name) {
   TucsonFile file;
   file.title_limit = false;
+  file.name = name;
+  std::ostringstream notes;
+  file.report = &notes;
   file.index_choice =
       "choose \"Chronologies (Index)\" [2] at the input data format menu to read it";
   int empty_counted = 0;
@@ -125,6 +130,11 @@ LoadStatus read_tucson(RecordStream& in, TucsonMode mode, Console& con, SeriesSe
     s.values.resize(count(s.n));
     set.add(s.id, s.first_year, std::move(s.values));
   }
+  std::istringstream lines(notes.str());
+  for (std::string line; std::getline(lines, line);) set.reading_notes.push_back(upper(line));
+  if (const std::string named = tucson_values_named_note(file, "the report file"); !named.empty()) {
+    con.say(named);
+  }
   if (set.count() == 0) {
     con.say(" *** no series were read from the data file");
     con.say(tucson_no_series_note(file, mode));
@@ -135,10 +145,12 @@ LoadStatus read_tucson(RecordStream& in, TucsonMode mode, Console& con, SeriesSe
 }
 
 // Reads the data in the chosen format; a reader's failure has shown its message.
-LoadStatus read_format(int choice, RecordStream& in, Console& con, SeriesSet& set) {
+LoadStatus read_format(int choice, RecordStream& in, Console& con, SeriesSet& set,
+                       const std::string& name) {
   try {
     if (choice == ring_widths || choice == indices) {
-      return read_tucson(in, choice == ring_widths ? TucsonMode::mr : TucsonMode::ir, con, set);
+      return read_tucson(in, choice == ring_widths ? TucsonMode::mr : TucsonMode::ir, con, set,
+                         name);
     }
   } catch (const Stop& stop) {
     // The tucson reader stops on records it cannot place; here that is a failed load, and
@@ -201,7 +213,8 @@ LoadStatus loaddat(Console& con, Units& units, int unit, SeriesSet& set) {
       con.again();
       continue;
     }
-    const LoadStatus status = read_format(static_cast<int>(*choice), in, con, set);
+    const LoadStatus status =
+        read_format(static_cast<int>(*choice), in, con, set, units.name(unit));
     if (status == LoadStatus::failed) return status;
     if (!within_limits(set, con)) return LoadStatus::failed;
     con.say("");

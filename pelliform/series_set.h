@@ -57,6 +57,8 @@ struct SeriesSet {
   SetSpan summary;
   std::array<std::string, 3> title{std::string(kTitleLength, ' '), std::string(kTitleLength, ' '),
                                    std::string(kTitleLength, ' ')};
+  // The reader's notes on the data file, for the report file.
+  std::vector<std::string> reading_notes;
 
   int count() const { return static_cast<int>(values.size()); }
   // Appends the next series of the data file; its row is first year, first year + n - 1, n.

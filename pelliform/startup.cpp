@@ -258,6 +258,14 @@ bool load_data(PelliformRun& run) {
   }
   run.set = SeriesSet{};
   LoadStatus status = loaddat(run.con, run.units, pelliform_unit::data, run.set);
+  for (std::string& note : run.set.reading_notes) {
+    if (run.report_opening.empty()) {
+      run.report(note);
+    } else {
+      run.report_opening.push_back(std::move(note));
+    }
+  }
+  run.set.reading_notes.clear();
 
   // A load that failed has no set to test: the user chooses another file or quits below.
   if (status == LoadStatus::loaded) {

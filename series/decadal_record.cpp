@@ -10,6 +10,7 @@
 #include "series/records.h"
 #include "series/store.h"
 #include "series/text.h"
+#include "series/tucson.h"
 
 namespace dendro {
 
@@ -77,11 +78,12 @@ bool signed_digits(std::string_view text) {
 
 }  // namespace
 
+bool year_shaped(std::string_view text) { return shape(text) == Shape::justified; }
+
 DecadalRecord::Year year_state(std::string_view text) {
-  const Shape s = shape(text);
-  if (s == Shape::blank) return DecadalRecord::Year::blank;
+  if (shape(text) == Shape::blank) return DecadalRecord::Year::blank;
   if (!signed_digits(text)) return DecadalRecord::Year::unread;
-  return s == Shape::justified ? DecadalRecord::Year::read : DecadalRecord::Year::misplaced;
+  return year_shaped(text) ? DecadalRecord::Year::read : DecadalRecord::Year::misplaced;
 }
 
 namespace {
@@ -117,31 +119,38 @@ int blanks_after(std::string_view record, Columns c) {
   return last == std::string_view::npos ? c.width : c.width - static_cast<int>(last) - 1;
 }
 
-// The value fields of a ring-width record end alike: in their last column, or all a column
-// early as in a record written so ("  090 "). One that ends otherwise has lost a digit
-// ("    3 " among "    34") or is cut short by the end of the record. The record's `offset`
-// is the ending of most of its fields (of the fewest blanks among equal counts), and the
-// first value that ends otherwise is at fault; an end marker may stand a column apart, as
-// the records written a column early hold it ("  201  999").
-void ring_fields_end_alike(std::string_view record, DecadalRecord& p) {
-  std::array<int, 7> ending{};  // fields by the blanks after their digits, 0 to 6
+// Where the digits of each value of a ring-width record end, and where most of them end: in
+// their fields' last column, or all a column early in a record written so ("  090 "). End
+// markers are left aside, as a record written a column early may hold its end marker in its
+// columns ("   12   999"); of equal counts the fewest blanks are taken.
+void ring_endings(std::string_view record, DecadalRecord& p) {
+  std::array<int, 7> ending{};  // values by the blanks after their digits, 0 to 6
   for (int slot = 1; slot <= 10; ++slot) {
-    if (!blank_slot(record, true, slot))
-      ++ending[count(blanks_after(record, value_field(true, slot)))];
+    const std::size_t k = at(slot);
+    if (blank_slot(record, true, slot)) continue;
+    p.ending[k] = blanks_after(record, value_field(true, slot));
+    if (p.value[k] != kEndMarker && p.value[k] != kEndMarkerFine) ++ending[count(p.ending[k])];
   }
-  p.offset = static_cast<int>(std::max_element(ending.begin(), ending.end()) - ending.begin());
-  for (int slot = 1; slot <= 10; ++slot) {
-    const Columns c = value_field(true, slot);
-    const long long v = p.value[at(slot)];
-    if (blank_slot(record, true, slot) || blanks_after(record, c) == p.offset || v == kEndMarker ||
-        v == kEndMarkerFine) {
-      continue;
-    }
-    p.values = DecadalRecord::Values::misplaced;
-    p.reason = describe_field(record, c.first, c.width) +
-               " hold digits that do not end where the record's other values end";
-    return;
-  }
+  p.usual_ending =
+      static_cast<int>(std::max_element(ending.begin(), ending.end()) - ending.begin());
+}
+
+// The last value's digits joined to digits past column 72 (a value written a column or two
+// late, "   233" ending in column 73): the value is the whole run of digits, read as written.
+void run_past_72(std::string_view record, DecadalRecord& p) {
+  constexpr int kLastValueColumn = 72;
+  const auto digit = [&](int column) {
+    return static_cast<int>(record.size()) >= column &&
+           std::isdigit(static_cast<unsigned char>(record[at(column)]));
+  };
+  if (!digit(kLastValueColumn) || !digit(kLastValueColumn + 1)) return;
+  int last = kLastValueColumn + 1;
+  while (digit(last + 1)) ++last;
+  const Columns field = value_field(true, 10);
+  p.value[9] =
+      std::stoll(std::string(trim(field_text(record, field.first, last - field.first + 1))));
+  p.ending[9] = 0;
+  p.run_to = last;
 }
 
 // The fields of an index record end in their last column, and an index and its sample depth
@@ -167,6 +176,8 @@ void index_pairs_whole(std::string_view record, DecadalRecord& p) {
 }  // namespace
 
 int usual_id_width(bool rings) { return rings ? 8 : 6; }
+
+bool ends_index_series(long long value) { return value >= kIndexEmpty; }
 
 Columns value_field(bool rings, int slot) {
   return numeric_field(rings, usual_id_width(rings), rings ? slot : 2 * slot - 1);
@@ -259,9 +270,41 @@ void DecadalLayouts::read_values(std::string_view record, const std::vector<Fiel
     if (!rings_) p.depth[j] = fields[3 + 2 * j].integer;
   }
   if (rings_) {
-    ring_fields_end_alike(record, p);
-  } else {
-    index_pairs_whole(record, p);
+    ring_endings(record, p);
+    run_past_72(record, p);
+    return;
+  }
+  for (int slot = 1; slot <= 10; ++slot) {
+    if (!blank_slot(record, false, slot)) p.ending[at(slot)] = 0;
+  }
+  index_pairs_whole(record, p);
+}
+
+// The items of a ring-width record's value columns that blanks part (to column 80, where a
+// value written late ends past 72) read as its values, when every one is a whole number and
+// there are as many as the record has slots: values written a column late ("3   10" in a
+// field) or a value beside a blank field ("      0   27"). Any other count is a digit lost or
+// split, and the record stays refused.
+void DecadalLayouts::read_items(std::string_view record, RecordPlace place,
+                                DecadalRecord& p) const {
+  const int slots = place.titles_stand ? decade_slots(p.year_read) : 10;
+  std::vector<long long> items;
+  const std::string_view text = field_text(record, value_field(true, 1).first, 80);
+  std::size_t k = 0;
+  while ((k = text.find_first_not_of(" \t", k)) != std::string_view::npos) {
+    const std::size_t end = std::min(text.find_first_of(" \t", k), text.size());
+    const std::string_view item = text.substr(k, end - k);
+    if (!signed_digits(item) || item.size() > 6 || count(slots) == items.size()) return;
+    items.push_back(std::stoll(std::string(item)));
+    k = end;
+  }
+  if (items.size() != count(slots)) return;
+  p.values = DecadalRecord::Values::read;
+  p.by_items = true;
+  p.reason.clear();
+  for (std::size_t j = 0; j < 10; ++j) {
+    p.value[j] = j < items.size() ? items[j] : 0;
+    p.ending[j] = j < items.size() ? 0 : kBlankField;
   }
 }
 
@@ -276,7 +319,11 @@ DecadalRecord DecadalLayouts::read_in_place(std::string_view record) const {
   const int marked = minus_at(wide) ? wide - 1 : minus_at(wide - 1) ? wide - 2 : wide;
   if (marked < wide) {
     DecadalRecord p = read_with(record, marked == wide - 1 ? middle_ : narrow_, marked);
-    if (p.year == DecadalRecord::Year::read) return p;
+    if (p.year == DecadalRecord::Year::read) {
+      const DecadalRecord q = read_with(record, wide_, wide);
+      if (rings_ && q.year == DecadalRecord::Year::read) p.usual = {q.id, q.year_read};
+      return p;
+    }
   }
   return read_with(record, wide_, wide);
 }
@@ -303,18 +350,28 @@ bool DecadalLayouts::realign(std::string_view record, DecadalRecord& p) const {
   return false;
 }
 
-DecadalRecord DecadalLayouts::read(std::string_view r80, bool past_9999) const {
+DecadalRecord DecadalLayouts::read(std::string_view r80, RecordPlace place) const {
   DecadalRecord p = read_in_place(r80);
   const bool out_of_place = p.year == DecadalRecord::Year::misplaced ||
                             p.values == DecadalRecord::Values::misplaced || (p.reads() && p.loose);
-  if (rings_ && out_of_place) realign(r80, p);
-  if (past_9999) {
+  if (rings_ && out_of_place && !realign(r80, p) && p.year == DecadalRecord::Year::read &&
+      p.values == DecadalRecord::Values::misplaced) {
+    read_items(r80, place, p);
+  }
+  if (place.past_9999) {
     // The record after a series' decade 9990-9999 holds 10000 in the five-column year
     // field: read by the usual layout it would give the year 0 and an id a column longer.
     const DecadalRecord q = read_with(r80, middle_, usual_id_width(rings_) - 1);
     if (q.reads() && q.year_read == kLatestYear + 1) return q;
   }
   return p;
+}
+
+void DecadalRecord::take_usual(bool rings) {
+  id = usual->first;
+  year_read = usual->second;
+  id_width = usual_id_width(rings);
+  usual.reset();
 }
 
 }  // namespace dendro

@@ -32,11 +32,11 @@ bool header_year(std::string_view text) {
 // True when the first slot of the series in a record holds its end: an end marker in a
 // ring-width record, the fill or nothing in an index record. A first record's slots begin
 // at its year, a later record's at its decade's start, which is the same slot.
-bool ends_at_first_slot(std::string_view r80, const DecadalRecord& r, bool rings) {
+bool ends_at_first_slot(const DecadalRecord& r, bool rings) {
   const int slot = rings ? 1 : 11 - decade_slots(r.year_read);
   const long long v = r.value[at(slot)];
   if (rings) return v == kEndMarker || v == kEndMarkerFine;  // a blank slot reads 0
-  return blank_slot(r80, false, slot) || v >= kIndexEmpty;
+  return !r.holds(slot) || ends_index_series(v);
 }
 
 // A record whose year does not read keeps the shape of data when its year columns still hold
@@ -48,9 +48,7 @@ bool keeps_data_shape(std::string_view r80, bool rings) {
   const int id_width = usual_id_width(rings);
   const Columns year{id_width + 1, (rings ? 12 : 10) - id_width};
   const std::string_view y = field_text(r80, year.first, year.width);
-  if (y.find_first_of(" \t", y.find_first_not_of(' ')) != std::string_view::npos || !has_digit(y)) {
-    return false;
-  }
+  if (!year_shaped(y) || !has_digit(y)) return false;
   int digits = 0, letters = 0;
   const int last_value_column = rings ? 72 : 80;  // a kind tag may follow ring widths
   for (char c : field_text(r80, year.first, last_value_column - year.first + 1)) {
@@ -66,7 +64,7 @@ bool keeps_data_shape(std::string_view r80, bool rings) {
 ClassifiedRecord classify_decadal(const DecadalLayouts& layouts, std::string_view r80,
                                   RecordPlace place) {
   ClassifiedRecord c;
-  c.fields = layouts.read(r80, place.past_9999);
+  c.fields = layouts.read(r80, place);
   const DecadalRecord& r = c.fields;
   const auto refused = [&c](Damage d) {
     c.kind = RecordClass::damaged;
@@ -93,9 +91,9 @@ ClassifiedRecord classify_decadal(const DecadalLayouts& layouts, std::string_vie
   if (r.values == DecadalRecord::Values::misplaced) return refused(Damage::columns);
   if (r.values == DecadalRecord::Values::unread) return refused(Damage::value);
   const bool rings = layouts.rings();
-  c.kind = !ends_at_first_slot(r80, r, rings) ? RecordClass::data
-           : rings                            ? RecordClass::end_marker
-                                              : RecordClass::fill;
+  c.kind = !ends_at_first_slot(r, rings) ? RecordClass::data
+           : rings                       ? RecordClass::end_marker
+                                         : RecordClass::fill;
   return c;
 }
 

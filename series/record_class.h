@@ -35,14 +35,6 @@ enum class Damage {
   in_series,  // a record of words inside a series, where nothing is a title
 };
 
-// Where a record stands.
-struct RecordPlace {
-  // Before a series' first record, or after an index record of ten values, where the series
-  // may end; not inside a ring-width series, which only its end marker ends.
-  bool titles_stand = true;
-  bool past_9999 = false;  // the series in hand goes on after 9999 (DecadalLayouts::read)
-};
-
 struct ClassifiedRecord {
   RecordClass kind = RecordClass::blank;
   Damage damage = Damage::none;

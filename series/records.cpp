@@ -31,6 +31,12 @@ std::optional<std::string> RecordStream::next() {
     record += static_cast<char>(c);
   }
   if (!any) return std::nullopt;
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (!read_any_ && record.starts_with(kByteOrderMark)) {
+    record.erase(0, kByteOrderMark.size());
+    byte_order_mark_ = true;
+  }
+  read_any_ = true;
   last_ = record;
   have_last_ = true;
   ++number_;

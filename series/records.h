@@ -27,6 +27,8 @@ class RecordStream {
   void unread(const std::vector<std::string>& records);
   // Number of the record that next() returned last (1 for the first record).
   int number() const { return number_; }
+  // True when the file began with a UTF-8 byte-order mark, which next() passed over.
+  bool byte_order_mark() const { return byte_order_mark_; }
 
  private:
   std::istream& in_;
@@ -34,6 +36,8 @@ class RecordStream {
   bool have_last_ = false;
   std::deque<std::string> replay_;  // records given back, next first
   int number_ = 0;
+  bool byte_order_mark_ = false;
+  bool read_any_ = false;  // a record has come from the stream
 };
 
 }  // namespace dendro

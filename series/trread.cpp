@@ -62,9 +62,11 @@ SeriesYears& table_row(Tsi1& tsi1, int row, int transformation) {
 // The format reader of the data kind, one series per call.
 class SeriesSource {
  public:
-  SeriesSource(std::istream& data, Kind kind, Commands& commands)
+  SeriesSource(std::istream& data, Kind kind, Commands& commands, std::ostream& out)
       : records_(data), kind_(kind), commands_(commands) {
     for (int h = 1; h <= 3; ++h) tucson_.header_lines[at(h)] = commands.header_line(h);
+    tucson_.name = std::string(trim_right(commands.data_file));
+    tucson_.report = &out;
     tucson_.index_choice =
         "set option 1 \"tree-ring data type\" to 3 (tucson tree-ring index format) to read it";
   }
@@ -96,6 +98,10 @@ class SeriesSource {
     return kind_ == Kind::rings || kind_ == Kind::index ? tucson_.series_number : number_;
   }
   bool is_end(const SeriesRead& s) const { return kind_ == Kind::compact ? s.n < 0 : s.n < 1; }
+  // The line that counts the notes on values out of their columns the console did not show.
+  std::string values_named_note() const {
+    return tucson_values_named_note(tucson_, "the general output file (_out.txt)");
+  }
   // Lines that say why the file gave no series, after the "no series" message.
   std::string no_series_note() const {
     if (kind_ == Kind::rings) return "\n" + tucson_no_series_note(tucson_, TucsonMode::mr);
@@ -370,7 +376,7 @@ TrreadResult trread(std::istream& data, Tsi1& tsi1, StatsTable& stats, Commands&
   write_line(out, Layout("(t2,'|------------------- tree-ring series read ',"
                          "'in for processing ------------------|')")
                       .write());
-  SeriesSource source(data, *kind, commands);
+  SeriesSource source(data, *kind, commands, out);
   const bool first_differences = icommands[opt::first_detrending] == fit::first_differences ||
                                  icommands[opt::second_detrending] == fit::first_differences;
   SeriesIntake intake(
@@ -385,6 +391,7 @@ TrreadResult trread(std::istream& data, Tsi1& tsi1, StatsTable& stats, Commands&
     if (source.is_end(s)) break;
     report_taken(intake.take(std::move(s), k), tsi1, transformation, out, console);
   }
+  if (const std::string named = source.values_named_note(); !named.empty()) console.say(named);
   if (intake.count() == 0) {
     pause_and_stop(console,
                    " *** nc .le. 0 after reading tree-ring data" + source.no_series_note());

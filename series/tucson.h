@@ -63,12 +63,29 @@ struct TucsonFile {
   int records = 0;                  // records of the file read so far
   int blank_records = 0;
   int empty_series = 0;  // series passed over without a value
+
+  // The head of the file: 3 when its first three records are the numbered title records of
+  // one site ("RAG    1", "RAG    2", "RAG    3" in columns 1-8), titles whatever their text;
+  // -1 before the file is read.
+  int head_titles = -1;
+  std::string last_id;  // the id of the series read last, to tell a stray line after it
+
+  // Notes on values read as written out of their columns, and on what was passed over: all
+  // go to `report` when it is given (with `name`, the data file's name); the console shows
+  // the first kValueNotesShown of the values, and `values_named` counts them all.
+  std::string name;
+  std::ostream* report = nullptr;
+  int values_named = 0;
 };
+
+// The notes on values out of their columns that the console shows of one file.
+inline constexpr int kValueNotesShown = 5;
 
 // A line that reading one series has for the console: a title record met (the first of a
 // call is the data title) or a note on the records.
 struct TucsonMessage {
-  enum class Kind { data_title, title, note };
+  // value: a value read as written out of its columns, or a record of them.
+  enum class Kind { data_title, title, note, value };
   Kind kind = Kind::note;
   std::string text;  // the title record without trailing blanks, or the note
 };
@@ -130,6 +147,10 @@ TucsonReading read_tucson_series(RecordStream& in, TucsonMode mode, TucsonFile& 
 // the first of them with what kept each from being a data record.
 SeriesRead trrw_read(RecordStream& in, TucsonMode mode, TucsonFile& file, Console& console,
                      std::ostream* echo = nullptr, int max_years = kMaxYears);
+
+// The line that follows the reading of a file whose values out of their columns were more
+// than the console showed: how many, and that `where` lists every one; empty otherwise.
+std::string tucson_values_named_note(const TucsonFile& file, std::string_view where);
 
 // Lines that follow a program's "no series" message: why the file read with `mode` gave no
 // series (empty, only blank lines, only title records, with the first of them and what kept

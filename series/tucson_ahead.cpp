@@ -7,6 +7,7 @@
 #include "series/index.h"
 #include "series/record_class.h"
 #include "series/store.h"
+#include "series/text.h"
 #include "series/tucson.h"
 
 namespace dendro {
@@ -16,10 +17,9 @@ namespace {
 // Scans slots `from` to `to` of a ring-width record after a 999: true at a -9999 (the
 // series is in thousandths), false at an empty slot (the series ended with its 999, in
 // hundredths), nothing when the values go on into the next record.
-std::optional<bool> fine_marker_ahead(std::string_view record, const DecadalRecord& p, int from,
-                                      int to) {
+std::optional<bool> fine_marker_ahead(const DecadalRecord& p, int from, int to) {
   for (int slot = from; slot <= to; ++slot) {
-    if (blank_slot(record, true, slot)) return false;
+    if (!p.holds(slot)) return false;
     if (p.value[at(slot)] == kEndMarkerFine) return true;
   }
   return std::nullopt;
@@ -28,6 +28,7 @@ std::optional<bool> fine_marker_ahead(std::string_view record, const DecadalReco
 }  // namespace
 
 std::string first_80(std::string_view record) {
+  record = record.substr(0, record.find_last_not_of(" \t") + 1);
   return std::string(record.substr(0, std::min<std::size_t>(record.size(), 80)));
 }
 
@@ -44,9 +45,8 @@ bool close_ids(std::string_view a, std::string_view b) {
 }
 
 bool continues_to_fine_marker(RecordStream& in, const DecadalLayouts& layouts,
-                              std::string_view record, const DecadalRecord& p, int slot, int slots,
-                              const SeriesInHand& s) {
-  std::optional<bool> fine = fine_marker_ahead(record, p, slot + 1, slots);
+                              const DecadalRecord& p, int slot, int slots, const SeriesInHand& s) {
+  std::optional<bool> fine = fine_marker_ahead(p, slot + 1, slots);
   std::vector<std::string> ahead;
   int year = s.next_year;
   while (!fine) {
@@ -66,7 +66,7 @@ bool continues_to_fine_marker(RecordStream& in, const DecadalLayouts& layouts,
       break;
     }
     year += 10;
-    fine = fine_marker_ahead(r80, f, 1, 10);
+    fine = fine_marker_ahead(f, 1, 10);
   }
   in.unread(ahead);
   return *fine;
@@ -90,6 +90,58 @@ int line_going_on(RecordStream& in, const DecadalLayouts& layouts, const SeriesI
   }
   in.unread(ahead);
   return going_on;
+}
+
+int head_title_records(RecordStream& in) {
+  std::vector<std::string> head;
+  for (int k = 0; k < 3; ++k) {
+    std::optional<std::string> next = in.next();
+    if (!next) break;
+    head.push_back(std::move(*next));
+  }
+  in.unread(head);
+  if (head.size() < 3) return 0;
+  constexpr std::size_t kSiteColumns = 7;
+  const std::string_view site = std::string_view(head[0]).substr(0, kSiteColumns);
+  if (site.size() < kSiteColumns || trim_right(site).empty()) return 0;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const std::string_view r = head[k];
+    if (r.size() <= kSiteColumns || r.substr(0, kSiteColumns) != site ||
+        r[kSiteColumns] != static_cast<char>('1' + k)) {
+      return 0;
+    }
+  }
+  return 3;
+}
+
+std::string next_filled_record(RecordStream& in) {
+  std::vector<std::string> ahead;
+  std::string found;
+  while (std::optional<std::string> next = in.next()) {
+    ahead.push_back(*next);
+    if (!trim_right(*next).empty()) {
+      found = first_80(*next);
+      break;
+    }
+  }
+  in.unread(ahead);
+  return found;
+}
+
+bool usual_layout_makes_series(RecordStream& in, const DecadalLayouts& layouts,
+                               const DecadalRecord& p) {
+  const DecadalRecord q = layouts.read(next_filled_record(in), {false, false});
+  const auto followed = [&q](std::string_view id, int year, int id_columns) {
+    const auto of_series = [&](std::string_view q_id, int q_year, int q_columns) {
+      return q_year == year + decade_slots(year) && same_series(q_id, q_columns, id, id_columns);
+    };
+    return q.year == DecadalRecord::Year::read &&
+           (of_series(q.id, q.year_read, q.id_width) ||
+            (q.usual && of_series(q.usual->first, q.usual->second, usual_id_width(true))));
+  };
+  // Neither or both: the signed year, as the format writes it.
+  return followed(p.usual->first, p.usual->second, usual_id_width(true)) &&
+         !followed(p.id, p.year_read, p.id_width);
 }
 
 }  // namespace dendro

@@ -32,8 +32,10 @@ std::string describe_titles(const std::vector<TucsonFile::TitleRecord>& titles) 
 }
 
 void report_tucson_messages(const std::vector<TucsonMessage>& messages, Console& console,
-                            std::ostream* echo) {
+                            std::ostream* echo, TucsonFile& file) {
   for (const TucsonMessage& m : messages) {
+    const bool noted = m.kind == TucsonMessage::Kind::note || m.kind == TucsonMessage::Kind::value;
+    if (noted && file.report != nullptr) *file.report << Layout("(t2,a)").write(m.text) << '\n';
     switch (m.kind) {
       case TucsonMessage::Kind::data_title:
         if (echo != nullptr) *echo << Layout("(/t10,'title of data:'/1x,a)").write(m.text) << '\n';
@@ -46,8 +48,19 @@ void report_tucson_messages(const std::vector<TucsonMessage>& messages, Console&
       case TucsonMessage::Kind::note:
         console.say(m.text);
         break;
+      case TucsonMessage::Kind::value:
+        if (++file.values_named <= kValueNotesShown) console.say(m.text);
+        break;
     }
   }
+}
+
+std::string tucson_values_named_note(const TucsonFile& file, std::string_view where) {
+  if (file.values_named <= kValueNotesShown) return "";
+  return "*** " + std::to_string(file.values_named) +
+         " notes on values read as written out of their columns, the first " +
+         std::to_string(kValueNotesShown) + " shown above; " + std::string(where) +
+         " lists every one";
 }
 
 std::string tucson_no_series_note(const TucsonFile& file, TucsonMode mode) {

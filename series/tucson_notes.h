@@ -17,9 +17,10 @@ std::string columns_note(bool rings);
 // The title records listed, each with what kept it from being a data record.
 std::string describe_titles(const std::vector<TucsonFile::TitleRecord>& titles);
 
-// Shows the title records and notes of a reading on the console, and the title records
-// on `echo` when it is given.
+// Shows the title records and notes of a reading on the console (of the values read out of
+// their columns the file's first kValueNotesShown), the title records on `echo` when it is
+// given, and every note on the file's report when it has one.
 void report_tucson_messages(const std::vector<TucsonMessage>& messages, Console& console,
-                            std::ostream* echo);
+                            std::ostream* echo, TucsonFile& file);
 
 }  // namespace dendro

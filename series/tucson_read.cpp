@@ -2,6 +2,7 @@
 // record is comes from the record classifier (record_class.h); this file follows the
 // series through its records.
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -31,13 +32,6 @@ constexpr int kIndexPlaces = 3;           // index values are stored times 1000
 
 std::string trimmed(std::string_view s) { return std::string(trim_right(s)); }
 
-// "in the last column of their fields", "2 columns before it": where the digits of a
-// ring-width record's values end (DecadalRecord::offset).
-std::string ending(int offset) {
-  if (offset == 0) return "in the last column of their fields";
-  return std::to_string(offset) + (offset == 1 ? " column" : " columns") + " before it";
-}
-
 // True when a ring-width record reads as a record of the tucson index format.
 bool reads_as_index(std::string_view record) { return DecadalLayouts(false).read(record).reads(); }
 
@@ -58,6 +52,18 @@ struct Refusal {
   std::string text;
 };
 
+bool is_end_marker(long long v) { return v == kEndMarker || v == kEndMarkerFine; }
+
+// True when the slot after a ring-width first record's `slots` holds an end marker and no
+// slot after it holds anything: a series of that one record, its marker a field apart.
+bool end_marker_after(const DecadalRecord& p, int slots) {
+  if (slots >= 10 || !p.holds(slots + 1) || !is_end_marker(p.value[at(slots + 1)])) return false;
+  for (int slot = slots + 2; slot <= 10; ++slot) {
+    if (p.holds(slot)) return false;
+  }
+  return true;
+}
+
 // Reads one series; the state of the call.
 class SeriesReader {
  public:
@@ -74,14 +80,22 @@ class SeriesReader {
   RecordPlace place() const { return {!started_ || !rings_, started_ && next_year_ > kLatestYear}; }
   std::optional<ClassifiedRecord> next_classified(const std::string& r80, int line);
   Step title(const std::string& record, const ClassifiedRecord& c, int line);
-  Step data(const std::string& r80, const ClassifiedRecord& c, int line);
+  Step data(const std::string& r80, ClassifiedRecord c, int line);
+  Step end_after_first_record(std::string_view record, const DecadalRecord& p, int slots, int line);
+  void note_values_after_end(std::string_view record, const DecadalRecord& p, int slot, int line);
+  void note_out_of_columns(std::string_view record, const DecadalRecord& p, int line, int slots);
+  void note_value(std::string_view record, int slot, int line, const DecadalRecord& p,
+                  const std::string& why);
+  std::string file_line(int line) const;
+  bool passed_over(std::string_view r80, const ClassifiedRecord& c, int line);
+  bool not_a_record(const std::string& record, int line);
+  void refuse_if_glued(const std::string& record, int line);
   void note_wide_ring(std::string_view record, const DecadalRecord& p, int slot, int line,
                       float mm);
   void note_depth(std::string_view record, const DecadalRecord& p, int slot, int line);
   void check_last_depth();
   void check_year(const DecadalRecord& p, RecordClass kind, int line);
   void check_last_record();
-  void check_offset(std::string_view record, const DecadalRecord& p, int line);
   Step another_id(std::string_view record, const DecadalRecord& p, int line);
   Step index_end(std::string_view record, const DecadalRecord& p, int slot, int line);
   void refuse_if_going_on(int line, const std::string& what, std::string_view record);
@@ -90,6 +104,9 @@ class SeriesReader {
   TucsonReading header_driven(std::string_view r80);
   TucsonReading series_read();
   void note(std::string text) { messages_.push_back({TucsonMessage::Kind::note, std::move(text)}); }
+  void note_of_value(std::string text) {
+    messages_.push_back({TucsonMessage::Kind::value, std::move(text)});
+  }
   [[noreturn]] void refuse(const std::string& message, std::string_view record);
   [[noreturn]] void refuse_damaged(const ClassifiedRecord& c, std::string_view record, int line);
   void check_first_record(std::string_view record, const DecadalRecord& p, int line, int slots);
@@ -117,10 +134,12 @@ class SeriesReader {
   int last_line_ = 0;    // line of the series' record read last, which set next_year_
   int records_ = 0;      // data records of the series read
   int values_line_ = 0;  // line of the record that held the series' last value read
-  // The record after decades that the series leaves empty, and the year expected there.
+  // The record after decades that the series leaves empty, and its refusal should it hold the
+  // series' last values.
   int skip_line_ = 0;
-  std::string skip_;        // what that record holds, for a refusal
-  int offset_ = 0;          // ring widths: where the values of the series' first record end
+  std::string skip_refusal_;
+  std::vector<std::string> skip_notes_;  // the decades left empty, said once the series reads
+  int usual_ending_ = 0;    // ring widths: where most values of the series' last record end
   bool realigned_ = false;  // a record out of place has been noted
   // Why the series is refused when its end marker says hundredths: its first value that is
   // then a ring of 1000 mm or more. In thousandths every 6-column value is a narrower ring.
@@ -167,14 +186,16 @@ void SeriesReader::refuse_damaged(const ClassifiedRecord& c, std::string_view re
 }
 
 // The first record of a series holds values only from its year to the end of its decade:
-// ring widths leave the slots after it blank, index records fill the slots before it. A
-// value beyond would be dropped, and the record's year moves every value.
+// ring widths leave the slots after it blank (but for the end marker of a series of that one
+// record), index records fill the slots before it. A value beyond would be dropped, and the
+// record's year moves every value.
 void SeriesReader::check_first_record(std::string_view record, const DecadalRecord& p, int line,
                                       int slots) {
   for (int slot = 1; slot <= 10; ++slot) {
     const bool outside = rings_ ? slot > slots : slot <= 10 - slots;
-    if (!outside || blank_slot(record, rings_, slot)) continue;
-    if (!rings_ && p.value[at(slot)] >= kIndexEmpty) continue;
+    if (!outside || !p.holds(slot)) continue;
+    if (!rings_ && p.value[at(slot)] == kIndexEmpty) continue;
+    if (rings_ && slot == slots + 1 && end_marker_after(p, slots)) continue;
     const Columns c = value_field(rings_, slot);
     refuse("*** series " + trimmed(p.id) + ": line " + std::to_string(line) + " holds a value " +
                (rings_ ? "after" : "before") + " the years " + std::to_string(p.year_read) +
@@ -185,22 +206,21 @@ void SeriesReader::check_first_record(std::string_view record, const DecadalReco
   }
 }
 
-// An index series ends at its first fill: a value after it in the record is a damaged
-// fill or a damaged value.
+// An index series ends at its first fill: a value after it in the record, or a number above
+// the fill (9992), is a damaged fill or a damaged value.
 void SeriesReader::check_index_record(std::string_view record, const DecadalRecord& p, int line,
                                       int slots) {
   bool filled = false;
   for (int slot = 11 - slots; slot <= 10; ++slot) {
-    if (blank_slot(record, false, slot)) continue;
-    const bool fill = p.value[at(slot)] >= kIndexEmpty;
-    if (filled && !fill) {
+    if (!p.holds(slot)) continue;
+    if (filled && p.value[at(slot)] != kIndexEmpty) {
       const Columns c = value_field(false, slot);
       refuse("*** series " + trimmed(p.id) + ": line " + std::to_string(line) +
                  " holds a value after the fill " + std::to_string(kIndexEmpty) +
                  " that ends the series: " + describe_field(record, c.first, c.width),
              record);
     }
-    filled = filled || fill;
+    filled = filled || ends_index_series(p.value[at(slot)]);
   }
 }
 
@@ -225,23 +245,43 @@ TucsonReading SeriesReader::series_read() {
   if (started_) {
     check_last_depth();
     check_last_record();
+    for (std::string& skip : skip_notes_) note(std::move(skip));
+    file_.last_id = s_.id;
   }
   return {std::move(s_), std::move(messages_), TucsonEnd::series, ""};
 }
 
 // The record classified where it stands; nothing for a record that is passed over.
+// A line shorter than the columns of a record's first value is no record. Where it stands
+// between two series and holds no year it is passed over, named, unless it may be a series'
+// record cut short: its characters then stand in the places of those of the series before
+// or after it ("RAG29" between RAG29A and RAG30A). Elsewhere no title is that short, and
+// the line is refused.
+bool SeriesReader::passed_over(std::string_view r80, const ClassifiedRecord& c, int line) {
+  const auto text = static_cast<int>(trim_right(r80).size());
+  if (text == 0 || text >= value_field(rings_, 1).first) return false;
+  const bool between =
+      !started_ && !file_.last_id.empty() && c.fields.year == DecadalRecord::Year::blank;
+  if (between && !close_ids(r80, file_.last_id) && !close_ids(r80, next_filled_record(in_))) {
+    note(file_line(line) + " passed over: \"" + trimmed(r80) +
+         "\" between two series is too short for a record of the tucson format");
+    return true;
+  }
+  refuse("*** line " + std::to_string(line) +
+             " ends before the columns of its first value: a record cut short, or not a "
+             "record of the tucson format",
+         r80);
+}
+
 std::optional<ClassifiedRecord> SeriesReader::next_classified(const std::string& r80, int line) {
   ClassifiedRecord c = classify_decadal(layouts_, r80, place());
   const DecadalRecord& p = c.fields;
-  // A record that ends in the columns of its id or year has lost its values: no title is that
-  // short.
-  const auto text = static_cast<int>(trim_right(r80).size());
-  if (text > 0 && text < value_field(rings_, 1).first) {
-    refuse("*** line " + std::to_string(line) +
-               " ends before the columns of its first value: a record cut short, or not a "
-               "record of the tucson format",
-           r80);
+  // The numbered title records at the head of a file are titles whatever their text.
+  if (line <= file_.head_titles && (c.kind == RecordClass::damaged || !p.reads())) {
+    c.kind = RecordClass::title;
+    return c;
   }
+  if (passed_over(r80, c, line)) return std::nullopt;
   if (p.shift > 0 && !realigned_) {
     realigned_ = true;
     note("*** series " + trimmed(p.id) + ": line " + std::to_string(line) + " is " +
@@ -278,55 +318,65 @@ SeriesReader::Step SeriesReader::title(const std::string& record, const Classifi
   return Step::next_record;
 }
 
-SeriesReader::Step SeriesReader::data(const std::string& r80, const ClassifiedRecord& c, int line) {
-  const DecadalRecord& p = c.fields;
+SeriesReader::Step SeriesReader::data(const std::string& r80, ClassifiedRecord c, int line) {
+  DecadalRecord& p = c.fields;
   int slots = 10;
-  if (!started_) {
+  const bool first = !started_;
+  if (first) {
+    if (p.usual && usual_layout_makes_series(in_, layouts_, p)) p.take_usual(rings_);
     check_first_record(r80, p, line, decade_slots(p.year_read));
     started_ = true;
     s_.id = p.id;
     s_.first_year = p.year_read;
     id_width_ = record_id_columns(rings_, p.year_read);
     start_line_ = line;
-    offset_ = p.offset;
+    usual_ending_ = 0;
     records_ = 0;  // a series of no values may have come before it in this call
     slots = decade_slots(p.year_read);
     next_year_ = p.year_read + slots;
   } else {
+    if (p.usual && p.year_read != next_year_ && p.usual->second == next_year_) {
+      p.take_usual(rings_);
+    }
     if (!same_series(p.id, record_id_columns(rings_, p.year_read), s_.id, id_width_)) {
       if (!rings_) return another_id(r80, p, line);
-      refuse("*** series " + trimmed(s_.id) + " has no end marker: line " + std::to_string(line) +
-                 " begins series " + trimmed(p.id),
+      refuse(series_at(last_line_) +
+                 " holds the series' last record, without an end marker: line " +
+                 std::to_string(line) + " begins series " + trimmed(p.id),
              "");
     }
-    if (rings_ && c.kind == RecordClass::data) check_offset(r80, p, line);
     if (p.year_read != next_year_) check_year(p, c.kind, line);
     next_year_ = p.year_read + 10;
   }
   ++records_;
   last_line_ = line;
   if (!rings_) check_index_record(r80, p, line, slots);
+  if (rings_ && c.kind == RecordClass::data) note_out_of_columns(r80, p, line, slots);
 
   // The values of this record, up to the end of the series.
   for (int slot = (rings_ ? 1 : 11 - slots); slot <= (rings_ ? slots : 10); ++slot) {
     const long long v = p.value[at(slot)];
     // A blank field would read as 0: for ring widths that is no value but a record cut
     // short; an index series may end there.
-    if (blank_slot(r80, rings_, slot)) {
+    if (!p.holds(slot)) {
       if (!rings_) return index_end(r80, p, slot, line);
       refuse(series_at(line) + " holds no value for the year " +
                  std::to_string(p.year_read + slot - 1),
              "");
     }
     if (rings_ && v == kEndMarkerFine) {
+      note_values_after_end(r80, p, slot, line);
       values_.set_places(kFinePlaces);
       return end_of_series();
     }
     if (rings_ && v == kEndMarker) {
-      fine_ = fine_ || continues_to_fine_marker(in_, layouts_, r80, p, slot, slots, in_hand());
-      if (!fine_) return end_in_hundredths();
+      fine_ = fine_ || continues_to_fine_marker(in_, layouts_, p, slot, slots, in_hand());
+      if (!fine_) {
+        note_values_after_end(r80, p, slot, line);
+        return end_in_hundredths();
+      }
     }
-    if (!rings_ && v >= kIndexEmpty) return index_end(r80, p, slot, line);
+    if (!rings_ && ends_index_series(v)) return index_end(r80, p, slot, line);
     values_line_ = line;
     if (rings_) {
       note_wide_ring(r80, p, slot, line, decimal_value(v, kRingPlaces));
@@ -336,7 +386,104 @@ SeriesReader::Step SeriesReader::data(const std::string& r80, const ClassifiedRe
       values_.add(decimal_value(v, kIndexPlaces), static_cast<int>(p.depth[at(slot)]));
     }
   }
+  if (first && rings_ && end_marker_after(p, slots))
+    return end_after_first_record(r80, p, slots, line);
   return Step::next_record;
+}
+
+// A first record whose end marker stands in the field after its decade's last year ends its
+// series there, unless the series goes on in the next decade: then the marker is a value
+// outside the years the record's year leaves it.
+SeriesReader::Step SeriesReader::end_after_first_record(std::string_view record,
+                                                        const DecadalRecord& p, int slots,
+                                                        int line) {
+  if (line_going_on(in_, layouts_, in_hand()) > 0) {
+    const Columns c = value_field(true, slots + 1);
+    refuse(series_at(line) + " holds a value after the years " + std::to_string(p.year_read) +
+               " to " + std::to_string(p.year_read + slots - 1) +
+               " that its year leaves in its decade: " + describe_field(record, c.first, c.width),
+           record);
+  }
+  if (p.value[at(slots + 1)] == kEndMarkerFine) {
+    values_.set_places(kFinePlaces);
+    return end_of_series();
+  }
+  return end_in_hundredths();
+}
+
+// Values after the end marker in its record are no values of the series: passed over, named.
+void SeriesReader::note_values_after_end(std::string_view record, const DecadalRecord& p, int slot,
+                                         int line) {
+  for (int after = slot + 1; after <= 10; ++after) {
+    if (!p.holds(after)) continue;
+    const Columns c = value_field(true, after);
+    note_of_value(file_line(line) + ", " + describe_field(record, c.first - p.shift, c.width) +
+                  ": series " + trimmed(s_.id) +
+                  " holds a value after the end marker that ends it; passed over");
+    return;
+  }
+}
+
+std::string SeriesReader::file_line(int line) const {
+  return "*** " + (file_.name.empty() ? std::string() : file_.name + " ") + "line " +
+         std::to_string(line);
+}
+
+// "1 column", "2 columns".
+std::string columns_count(int n) { return std::to_string(n) + (n == 1 ? " column" : " columns"); }
+
+// A value read as its digits spell it, with where it stands and why it is named.
+void SeriesReader::note_value(std::string_view record, int slot, int line, const DecadalRecord& p,
+                              const std::string& why) {
+  const Columns c = value_field(true, slot);
+  const int width = slot == 10 && p.run_to > 0 ? p.run_to - c.first + 1 : c.width;
+  note_of_value(file_line(line) + ", " + describe_field(record, c.first - p.shift, width) +
+                ": series " + trimmed(s_.id) + ", year " + std::to_string(p.year_read + slot - 1) +
+                ", read as " + std::to_string(p.value[at(slot)]) + ": " + why);
+}
+
+// Values whose digits stand together in their fields but do not end in the fields' last
+// column, or not where the record's other values end, are read as written and named: a digit
+// may be lost there. A record whose values all end a column or two early, as some files write
+// them, is named once for the records after it that end alike; a record read by its items
+// (fields that split digits) once with the values read.
+void SeriesReader::note_out_of_columns(std::string_view record, const DecadalRecord& p, int line,
+                                       int slots) {
+  if (p.by_items) {
+    std::string values;
+    for (int slot = 1; slot <= slots; ++slot) values += " " + std::to_string(p.value[at(slot)]);
+    note_of_value(file_line(line) + ": the values of series " + trimmed(s_.id) +
+                  " stand across their fields; read as the numbers that blanks part:" + values);
+    return;
+  }
+  if (p.usual_ending != usual_ending_ && p.usual_ending > 0) {
+    note_of_value(file_line(line) + ": the values of series " + trimmed(s_.id) + " end " +
+                  columns_count(p.usual_ending) +
+                  " before the last column of their fields, here and in the records after it "
+                  "that end alike; read as written");
+  }
+  usual_ending_ = p.usual_ending;
+  for (int slot = 1; slot <= slots && p.holds(slot); ++slot) {
+    const long long v = p.value[at(slot)];
+    if (v == kEndMarkerFine) return;
+    if (v == kEndMarker) continue;  // an end marker, or a ring of 0.999 mm in thousandths
+    const int e = p.ending[at(slot)];
+    if (slot == 10 && p.run_to > 0) {
+      note_value(record, slot, line, p,
+                 "its digits run on to column " + std::to_string(p.run_to) +
+                     ", past the end of its field");
+    } else if (e != p.usual_ending) {
+      const std::string others =
+          p.usual_ending == 0
+              ? ""
+              : ", the record's other values " + columns_count(p.usual_ending) + " before it";
+      note_value(
+          record, slot, line, p,
+          (e == 0 ? std::string("its digits end in the last column of its field")
+                  : "its digits end " + columns_count(e) + " before the last column of its field") +
+              others);
+    }
+  }
 }
 
 // Keeps the place of the series' first value that is a ring of `mm` millimetres, 1000 or
@@ -390,12 +537,12 @@ void SeriesReader::check_year(const DecadalRecord& p, RecordClass kind, int line
                "of one of the two lines is damaged",
            "");
   }
-  note(series_at(line) + " skips the years " + std::to_string(next_year_) + " to " +
-       std::to_string(p.year_read - 1) + "; they are read as missing");
+  skip_notes_.push_back(series_at(line) + " skips the years " + std::to_string(next_year_) +
+                        " to " + std::to_string(p.year_read - 1) + "; they are read as missing");
   values_.add_missing(skipped);
   if (rings_) {
     skip_line_ = line;
-    skip_ = where;
+    skip_refusal_ = where;
   }
 }
 
@@ -403,19 +550,10 @@ void SeriesReader::check_year(const DecadalRecord& p, RecordClass kind, int line
 // year of that record, or of the one before it, is damaged (1870 read as 1970).
 void SeriesReader::check_last_record() {
   if (skip_line_ == 0 || values_line_ != skip_line_) return;
-  refuse(skip_ +
+  refuse(skip_refusal_ +
              ", and the series' last values: no decades are left empty there, so the year "
              "of one of the two lines is damaged",
          "");
-}
-
-// The values of a ring-width series end alike in every record that holds them.
-void SeriesReader::check_offset(std::string_view record, const DecadalRecord& p, int line) {
-  if (p.offset == offset_) return;
-  refuse(series_at(line) + " holds values that end " + ending(p.offset) + ", those of line " +
-             std::to_string(start_line_) + " " + ending(offset_) +
-             ": a digit is lost in one of the two lines",
-         record);
 }
 
 // A record of another id where an index series may end (after a full decade) begins the
@@ -452,7 +590,13 @@ SeriesReader::Step SeriesReader::index_end(std::string_view record, const Decada
                " or to the end of a decade, so the record is cut short or a value is blanked",
            record);
   }
-  refuse_if_going_on(line, " holds the fill " + std::to_string(kIndexEmpty) + year, record);
+  // The programs' index saves keep six characters of an id: a series that ends with its fill
+  // may be followed by one of the same six characters in the next year.
+  if (const int next = line_going_on(in_, layouts_, in_hand()); next > 0) {
+    note(series_at(line) + " holds the fill " + std::to_string(kIndexEmpty) + year + ", and line " +
+         std::to_string(next) +
+         " goes on with its id: read as two series (a damaged fill would split one series there)");
+  }
   return end_of_series();
 }
 
@@ -485,13 +629,56 @@ SeriesReader::Step SeriesReader::end_of_series() {
   s_ = SeriesRead{};
   s_.text = std::move(text);
   values_.restart();
+  skip_notes_.clear();
   started_ = false;
   fine_ = false;
   return Step::next_record;
 }
 
+// What is not a record and holds nothing is passed over, named: the end-of-file mark that DOS
+// programs leave alone on a file's last line. Tabs after a record's last value are named too,
+// and read as the blanks they stand for.
+bool SeriesReader::not_a_record(const std::string& record, int line) {
+  constexpr std::string_view kEndOfFileMark = "\x1A";
+  if (trim(record) == kEndOfFileMark) {
+    note(file_line(line) + " passed over: it holds only the end-of-file mark 0x1A");
+    return true;
+  }
+  const std::size_t last = record.find_last_not_of(" \t");
+  if (last != std::string::npos && record.find('\t', last) != std::string::npos) {
+    note(file_line(line) + ": tabs after its last value passed over");
+  }
+  return false;
+}
+
+// A line that goes on past column 72 with what reads as a record of its own has lost a line
+// break: the record after the break would be passed over, its series losing a decade.
+void SeriesReader::refuse_if_glued(const std::string& record, int line) {
+  constexpr std::size_t kRecordEnd = 72;
+  const std::size_t start = record.find_first_not_of(" \t", kRecordEnd);
+  if (start == std::string::npos) return;
+  const auto digit = [&](std::size_t k) {
+    return std::isdigit(static_cast<unsigned char>(record[k]));
+  };
+  if (start == kRecordEnd && digit(kRecordEnd - 1) && digit(kRecordEnd)) return;  // runs on
+  const std::string tail = first_80(std::string_view(record).substr(start));
+  const DecadalRecord q = layouts_.read(tail);
+  if (!q.reads() || !q.holds(1)) return;
+  refuse(file_line(line) + " goes on past column 72 with what reads as a record of its own (" +
+             describe_field(record, static_cast<int>(start) + 1,
+                            static_cast<int>(trim_right(tail).size())) +
+             "): a line break is lost; break the line after column 72",
+         record);
+}
+
 TucsonReading SeriesReader::read() {
   try {
+    if (file_.head_titles < 0) {
+      file_.head_titles = head_title_records(in_);
+      if (in_.byte_order_mark()) {
+        note(file_line(1) + ": the byte-order mark (EF BB BF) before its text passed over");
+      }
+    }
     for (;;) {
       std::optional<std::string> record = in_.next();
       if (!record) {
@@ -512,6 +699,7 @@ TucsonReading SeriesReader::read() {
         file_.records = line;
         if (trim_right(*record).empty()) ++file_.blank_records;
       }
+      if (not_a_record(*record, line)) continue;
       const std::string r80 = first_80(*record);
 
       // A header-driven series is marked by "#" in column 80 before its first value; a
@@ -528,6 +716,7 @@ TucsonReading SeriesReader::read() {
 
       const std::optional<ClassifiedRecord> c = next_classified(r80, line);
       if (!c) continue;
+      if (rings_ && c->kind != RecordClass::title) refuse_if_glued(*record, line);
       const Step step =
           c->kind == RecordClass::title ? title(*record, *c, line) : data(r80, *c, line);
       if (step == Step::done) return series_read();
@@ -569,7 +758,7 @@ TucsonReading read_tucson_series(RecordStream& in, TucsonMode mode, TucsonFile& 
 SeriesRead trrw_read(RecordStream& in, TucsonMode mode, TucsonFile& file, Console& console,
                      std::ostream* echo, int max_years) {
   TucsonReading r = read_tucson_series(in, mode, file, max_years);
-  report_tucson_messages(r.messages, console, echo);
+  report_tucson_messages(r.messages, console, echo, file);
   switch (r.end) {
     case TucsonEnd::series:
       break;

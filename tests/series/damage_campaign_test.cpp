@@ -101,6 +101,7 @@ struct Outcome {
   std::vector<SeriesRead> series;
   bool refused = false;
   std::string text;
+  std::string notes;  // what the reading named, one note a line
 };
 
 Outcome read_file(const std::string& text, TucsonMode mode) {
@@ -110,6 +111,11 @@ Outcome read_file(const std::string& text, TucsonMode mode) {
   TucsonFile file;
   for (int k = 0; k < 100; ++k) {
     TucsonReading r = read_tucson_series(records, mode, file);
+    for (const TucsonMessage& m : r.messages) {
+      if (m.kind == TucsonMessage::Kind::note || m.kind == TucsonMessage::Kind::value) {
+        out.notes += m.text + "\n";
+      }
+    }
     if (r.end != TucsonEnd::series) {
       out.refused = r.end != TucsonEnd::header_driven;
       out.text = r.text;
@@ -162,16 +168,58 @@ struct Touched {
   std::set<int> years;  // years of the value fields changed
 };
 
+// The items of a ring-width record's value columns that blanks part, as first and last
+// column: a record whose fields split digits may be read by them.
+std::vector<std::pair<int, int>> items_of(const std::string& record) {
+  std::vector<std::pair<int, int>> items;
+  for (int column = 13; column <= static_cast<int>(record.size()); ++column) {
+    if (record[at(column)] == ' ') continue;
+    if (items.empty() || items.back().second != column - 1) items.push_back({column, column});
+    items.back().second = column;
+  }
+  return items;
+}
+
 Touched touched_by(const Damage& d, const std::string& record, const Fields& l) {
   Touched t;
   const std::string copy = damaged(record, d);
+  const std::vector<std::pair<int, int>> items = items_of(copy);
   for (int column = 1; column <= static_cast<int>(record.size()); ++column) {
     if (column <= static_cast<int>(copy.size()) && record[at(column)] == copy[at(column)]) continue;
     t.id = t.id || column <= l.id_columns;
     t.year = t.year || (column > l.id_columns && column <= l.year_end);
     if (const auto y = l.value_year(column)) t.years.insert(*y);
+    for (std::size_t k = 0; l.rings && k < items.size(); ++k) {
+      if (column >= items[k].first && column <= items[k].second) {
+        t.years.insert(l.year + static_cast<int>(k));
+      }
+    }
   }
   return t;
+}
+
+// True when a ring-width record holds a value whose digits do not stand right-justified in
+// their field (they end early, or a blank parts them): read so, it must be named.
+bool out_of_columns(const std::string& record) {
+  for (int column = 13; column + 5 <= 72; column += 6) {
+    const std::string field = record.size() >= count(column) ? record.substr(at(column), 6) : "";
+    const std::string_view digits = trim(field);
+    if (digits.empty() || digits == "999" || digits == "-9999") continue;
+    if (field.size() < 6 || field.back() == ' ' || digits.find(' ') != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// True when a note names `line`.
+bool named(const std::string& notes, int line) {
+  const std::string at_line = "line " + std::to_string(line);
+  for (auto k = notes.find(at_line); k != std::string::npos; k = notes.find(at_line, k + 1)) {
+    const std::size_t end = k + at_line.size();
+    if (end == notes.size() || !std::isdigit(static_cast<unsigned char>(notes[end]))) return true;
+  }
+  return false;
 }
 
 // True when `got` is `clean` but for what the damage changed: the values of the fields it
@@ -243,7 +291,7 @@ bool names_a_line(const std::string& text) {
 }
 
 struct Tally {
-  int cases = 0, refused = 0, exact = 0, as_damaged = 0, left_out = 0;
+  int cases = 0, refused = 0, exact = 0, as_damaged = 0, named = 0, left_out = 0;
   std::vector<std::string> faults;
 };
 
@@ -271,7 +319,17 @@ void campaign(const std::vector<std::string>& lines, const std::vector<int>& tar
       } else if (got.refused) {
         t.faults.push_back(copy[at(line)] + "  refused: " + got.text);
       } else if (reads_as_damaged(clean.series, got.series, record, d, fields)) {
-        ++(identical(clean.series, got.series) ? t.exact : t.as_damaged);
+        // A value read out of its columns is named: a digit may be lost there.
+        const bool out = rings && out_of_columns(copy[at(line)]);
+        if (identical(clean.series, got.series)) {
+          ++t.exact;
+        } else if (!out) {
+          ++t.as_damaged;
+        } else if (named(got.notes, line)) {
+          ++t.named;
+        } else {
+          t.faults.push_back(copy[at(line)] + "  read out of its columns without a note");
+        }
       } else if (!rings &&
                  decades_left_out(clean.series, got.series, touched_by(d, record, fields))) {
         ++t.left_out;
@@ -297,8 +355,9 @@ Tally run(Damages damages, const CampaignFile& f) {
   campaign(f.lines, f.targets, f.mode, damages, t);
   std::printf(
       "%s: %d damaged copies, %d refused naming a line, %d read exactly, %d read with "
-      "only the damaged fields changed, %d read with decades left out\n",
-      f.what, t.cases, t.refused, t.exact, t.as_damaged, t.left_out);
+      "only the damaged fields changed, %d of them out of their columns and named, %d read with "
+      "decades left out\n",
+      f.what, t.cases, t.refused, t.exact, t.as_damaged + t.named, t.named, t.left_out);
   for (std::size_t k = 0; k < std::min<std::size_t>(t.faults.size(), 20); ++k) {
     ADD_FAILURE() << f.what << " read otherwise: " << t.faults[k];
   }

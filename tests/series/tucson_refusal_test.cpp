@@ -17,7 +17,9 @@ TEST(trrw_read, damaged_series_stop_with_a_clear_message) {
     std::string text, message;
   } cases[] = {
       {a, "*** series A (line 1): the file ends before its end marker (999 or -9999)"},
-      {a + rw("B", 1900, {1, 999}), "*** series A has no end marker: line 2 begins series B"},
+      {a + rw("B", 1900, {1, 999}),
+       "*** series A: line 1 holds the series' last record, without an end marker: line 2 "
+       "begins series B"},
       {a + rw("A", 1900, {1, 999}),
        "*** series A: line 2 holds year 1900 where 1910 was expected after line 1"},
       {a + rw("A", 1915, {1, 999}),
@@ -47,8 +49,8 @@ TEST(trrw_read, damaged_series_stop_with_a_clear_message) {
   }
 }
 
-// A field that lost a digit or was cut short, a record cut before its values, and decades left
-// empty next to a ring-width series' first record or before its last values.
+// A record cut before its values, fields that split digits, a line that goes on past 72, and
+// decades left empty next to a ring-width series' first record or before its last values.
 TEST(trrw_read, records_that_lost_characters_are_refused) {
   const auto ten = [](int year) {
     return rw("G", year, {401, 484, 511, 799, 620, 637, 685, 533, 726, 567});
@@ -60,16 +62,15 @@ TEST(trrw_read, records_that_lost_characters_are_refused) {
     TucsonMode mode;
     std::string stop;
   } cases[] = {
-      {"G       1950   401   48    511   999\n", TucsonMode::mr,
-       not_in_columns +
-           "columns 19-24 \"   48 \" hold digits that do not end where the record's other values "
-           "end"},
-      {"G       1950    3    999\n", TucsonMode::mr, not_in_columns + "columns 13-18 \"    3 \""},
-      {ten(1960).substr(0, 70) + "\n" + rw("G", 1970, {999}), TucsonMode::mr,
-       not_in_columns + "columns 67-72 \"   5  \" hold digits"},
-      {"G       1959   56 \n" + ten(1960) + rw("G", 1970, {999}), TucsonMode::mr,
-       "*** series G: line 2 holds values that end in the last column of their fields, those of "
-       "line 1 1 column before it: a digit is lost in one of the two lines"},
+      // Items that blanks part, one more than the slots: a digit split off, by a blank or a tab.
+      {"G       1960   401   4 4   511   799   620   637   685   533   726   567\n", TucsonMode::mr,
+       not_in_columns + "columns 19-24 \"   4 4\" hold digits split by a blank"},
+      {"G       1960   401  3\t04   511   799   620   637   685   533   726   567\n",
+       TucsonMode::mr, not_in_columns + "columns 19-24 \"  3\t04\" hold digits split by a blank"},
+      // A line break lost after column 72: the next series' first record would be passed over.
+      {ten(1960).substr(0, 72) + "H       1961   101   999\n", TucsonMode::mr,
+       "*** line 1 goes on past column 72 with what reads as a record of its own (columns 73-96 "
+       "\"H       1961   101   999\"): a line break is lost"},
       {"G\n" + ten(1960) + rw("G", 1970, {999}), TucsonMode::mr,
        "*** line 1 ends before the columns of its first value: a record cut short"},
       {rw("E", 1950, {999}) + rw("G", 1953, {1, 2, 3, 4, 5, 6, 7}) + ten(1970) +
@@ -99,6 +100,7 @@ TEST(trrw_read, records_that_lost_characters_are_refused) {
   for (const Case& c : cases) {
     const FileReading r = read_all(c.text, c.mode);
     EXPECT_TRUE(r.stop.starts_with(c.stop)) << c.text << r.stop;
+    EXPECT_EQ(r.console.find("read as missing"), std::string::npos) << r.console;  // says one thing
   }
 }
 
@@ -113,6 +115,7 @@ TEST(trrw_read, index_series_end_only_where_no_record_goes_on) {
   const struct Case {
     std::string text, stop;
     std::size_t series = 0;  // read when no stop is expected
+    std::string note = "";
   } cases[] = {
       {blank_tenth + last,
        "*** series ONE: line 1 holds no value for the year 1909 (columns 74-80 \"       \"): an "
@@ -126,10 +129,16 @@ TEST(trrw_read, index_series_end_only_where_no_record_goes_on) {
        "*** series ONE: line 2 holds a title record, but line 4 goes on with the series"},
       {decade("ONE", 1900) + decade("TWO", 1910) + ix("ONE", 1920, {{1000, 2}, {9990, 0}}),
        "*** series ONE: line 2 holds the id TWO, but line 3 goes on with the series"},
+      // After a fill the series' id begins another series, named: the index saves keep six
+      // characters of an id (ICH06N1 to 1911, ICH06N2 from 1920).
       {decade("ONE", 1900) + ix("ONE", 1910, {{1000, 2}, {9990, 0}}) + "\n" +
            ix("ONE", 1920, {{1000, 2}, {9990, 0}}),
+       "", 2,
        "*** series ONE: line 2 holds the fill 9990 for the year 1911 (columns 18-24 \"9990  0\"), "
-       "but line 4 goes on with the series"},
+       "and line 4 goes on with its id: read as two series"},
+      {decade("ONE", 1900) + ix("ONE", 1910, {{1000, 2}, {9990, 0}, {9992, 0}}),
+       "*** series ONE: line 2 holds a value after the fill 9990 that ends the series: columns "
+       "25-28 \"9992\""},
       // The first record of 1905 holds five years: the series goes on in 1910.
       {ix_ten("ONE", 1905, 1, 1, 5) + "a title line\n" + last,
        "*** series ONE: line 2 holds a title record, but line 3 goes on with the series"},
@@ -139,6 +148,7 @@ TEST(trrw_read, index_series_end_only_where_no_record_goes_on) {
        "close are one id damaged; if another chronology begins there, end this one with a "
        "record of fill (9990  0) before it"},
       {decade("AAAAA1", 1900) + decade("BBBBB1", 1910), "*** series AAAAA1: line 2 holds the id"},
+      {decade("AB", 1900) + decade("AX", 1910), "*** series AB: line 2 holds the id AX"},
       // Ends that nothing goes on from.
       {decade("ONE", 1900) + "a title line\n" + ix("ONE", 1920, {{1000, 2}, {9990, 0}}), "", 2},
       {decade("ONE", 1900) + decade("TWO", 1910) + decade("TWO", 1920), "", 2},
@@ -149,6 +159,7 @@ TEST(trrw_read, index_series_end_only_where_no_record_goes_on) {
     if (c.stop.empty()) {
       EXPECT_EQ(r.stop, "") << c.text;
       EXPECT_EQ(r.series.size(), c.series) << c.text;
+      EXPECT_NE(r.console.find(c.note), std::string::npos) << r.console;
     } else {
       EXPECT_TRUE(r.stop.starts_with(c.stop)) << c.text << r.stop;
     }

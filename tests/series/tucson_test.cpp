@@ -86,9 +86,12 @@ TEST(trrw_read, first_record_holds_the_rest_of_its_decade) {
   ASSERT_EQ(r.series.size(), 1u);
   EXPECT_EQ(r.series[0].first_year, -15);
   EXPECT_EQ(r.series[0].n, 6);
-  // Values after the marker in the same record are not read.
+  // Values after the marker in the same record are not read, but named.
   r = read_all(rw("B", 1900, {10, 999, 55, 66}), TucsonMode::mr);
   expect_values(r.series[0], {0.10});
+  EXPECT_NE(r.console.find("*** line 1, columns 25-30 \"    55\": series B holds a value after the "
+                           "end marker that ends it; passed over"),
+            std::string::npos);
 }
 
 TEST(trrw_read, title_records_and_header_lines) {
@@ -185,6 +188,120 @@ TEST(trrw_read, records_one_column_early_are_put_back_in_place) {
   EXPECT_NE(r.console.find("*** series EGR108: line 1 is 1 column out of place; read as year 1713"),
             std::string::npos);
   EXPECT_EQ(r.console.find("out of place"), r.console.rfind("out of place"));  // said once
+}
+
+// Records as published, each read as its digits spell it (values as the fixed columns give
+// them, by hand) and named where a value stands out of its columns or a line is no record.
+TEST(trrw_read, published_records_read_as_written_and_named) {
+  const std::string full = "   101   102   103   104   105   106   107   108   109";
+  const struct Case {
+    std::string text;
+    std::size_t series;  // the series whose values are given
+    std::vector<double> values;
+    std::vector<std::string> notes;
+  } cases[] = {
+      // A zero and a missing-ring mark a column early.
+      {"926W    1800" + full + "   110\n" +
+           "926W    1810   354   248   267   238    0     67    62   999\n",
+       0,
+       {1.01, 1.02, 1.03, 1.04, 1.05, 1.06, 1.07, 1.08, 1.09, 1.10, 3.54, 2.48, 2.67, 2.38, 0, 0.67,
+        0.62},
+       {"*** line 2, columns 37-42 \"    0 \": series 926W, year 1814, read as 0: its digits end 1 "
+        "column before the last column of its field"}},
+      {"f0003a  1970  1692  1122  2000  5899    -2    -2    -2   -2     -2  1082\n"
+       "f0003a  1980  1000 -9999\n",
+       0,
+       {1.692, 1.122, 2.0, 5.899, -0.002, -0.002, -0.002, -0.002, -0.002, 1.082, 1.0},
+       {"columns 55-60 \"   -2 \": series f0003a, year 1977, read as -2"}},
+      // Short values left of long ones, and a blank lost mid-record: most values end a column
+      // early, the record is named and so are the values that end otherwise.
+      {"DW_32_a 1704   98    86    65    92    121   145\nDW_32_a 1710   101   999\n",
+       0,
+       {0.98, 0.86, 0.65, 0.92, 1.21, 1.45, 1.01},
+       {"*** line 1: the values of series DW_32_a end 1 column before the last column of their "
+        "fields, here and in the records after it that end alike; read as written",
+        "columns 37-42 \"   121\": series DW_32_a, year 1708, read as 121: its digits end in the "
+        "last column of its field, the record's other values 1 column before it"}},
+      {"bu213z  1970    86    48    52   10    46    35    43    26    10     9\n"
+       "bu213z  1980    12   999\n",
+       0,
+       {0.86, 0.48, 0.52, 0.10, 0.46, 0.35, 0.43, 0.26, 0.10, 0.09, 0.12},
+       {"*** line 1: the values of series bu213z end 1 column", "year 1970, read as 86"}},
+      // A last value ending in column 71 with its line.
+      {"644102  1930   136   110   120   130   140   150   160   170   167  131\n"
+       "644102  1940   999\n",
+       0,
+       {1.36, 1.10, 1.20, 1.30, 1.40, 1.50, 1.60, 1.70, 1.67, 1.31},
+       {"columns 67-72 \"  131 \": series 644102, year 1939, read as 131: its digits end 1 column "
+        "before"}},
+      // A first record a column early, the next in place; a series written a column early
+      // whose last record holds its end marker in place.
+      {"p120t0631972 5882  7774  4573  1111  2222  3333  4444  5555\n"
+       "p120t0631980  2174  3981 -9999\n",
+       0,
+       {5.882, 7.774, 4.573, 1.111, 2.222, 3.333, 4.444, 5.555, 2.174, 3.981},
+       {"*** line 1: the values of series p120t063 end 1 column"}},
+      {"E       1950  101   102   103   104   105   106   107   108   109   110 \n"
+       "E       1960   12    999\n",
+       0,
+       {1.01, 1.02, 1.03, 1.04, 1.05, 1.06, 1.07, 1.08, 1.09, 1.10, 0.12},
+       {"*** line 1: the values of series E end 1 column"}},
+      // Values a column late, read as the numbers blanks part; a zero beside its value.
+      {"X       1950     43   104   116   120   130   140   150   160   170   180\n"
+       "X       1960   999\n",
+       0,
+       {0.43, 1.04, 1.16, 1.20, 1.30, 1.40, 1.50, 1.60, 1.70, 1.80},
+       {"*** line 1: the values of series X stand across their fields; read as the numbers that "
+        "blanks part: 43 104 116 120 130 140 150 160 170 180"}},
+      {"Z       1950   101   102      0   27   105   106   107   108   109   110\n"
+       "Z       1960   999\n",
+       0,
+       {1.01, 1.02, 0, 0.27, 1.05, 1.06, 1.07, 1.08, 1.09, 1.10},
+       {"series Z stand across their fields"}},
+      // The last value's digits run on past column 72.
+      {"R       1950" + full + "    233\nR       1960   999\n",
+       0,
+       {1.01, 1.02, 1.03, 1.04, 1.05, 1.06, 1.07, 1.08, 1.09, 2.33},
+       {"columns 67-73 \"    233\": series R, year 1959, read as 233: its digits run on to column "
+        "73, past the end of its field"}},
+      // An id ending in "-" and a digit before the year in 9-12, whose years follow one another.
+      {"106-11-31899   123\n106-11-31900   234   345   999\n", 0, {1.23, 2.34, 3.45}, {}},
+      // An end marker in the field after a short first record's last year.
+      {"blp15F  1863  2628  1511  2794  2794  3319  1687  3107 -9999\n" + rw("N", 1900, {1, 999}),
+       0,
+       {2.628, 1.511, 2.794, 2.794, 3.319, 1.687, 3.107},
+       {}},
+      // What is no record: the head titles of one site whatever their text, a byte-order mark,
+      // a stray short line between two series, tabs after the last value, the end-of-file
+      // mark of DOS.
+      {"\xEF\xBB\xBF"
+       "FTRR   1 412/Noatak River\nFTRR   2 Alaska\nFTRR   3\n" +
+           rw("A", 1900, {1, 999}),
+       0,
+       {0.01},
+       {"*** line 1: the byte-order mark (EF BB BF) before its text passed over"}},
+      {"TNKA   1 13 Tonks Avenue\nTNKA   2 x\nTNKA   3\n" + rw("A", 1900, {1, 999}), 0, {0.01}, {}},
+      {rw("A", 1900, {1, 999}) + "       2\ny\n" + rw("B", 1900, {2, 999}) + "\x1A",
+       1,
+       {0.02},
+       {"*** line 2 passed over: \"       2\" between two series is too short for a record",
+        "*** line 3 passed over: \"y\"", "*** line 5 passed over: it holds only the end-of-file"}},
+      {"DAY-07W 1928  2739  1963\t\t\t\t\t\t          \nDAY-07W 1930  2017 -9999\t   \n",
+       0,
+       {2.739, 1.963, 2.017},
+       {"*** line 1: tabs after its last value passed over", "*** line 2: tabs after"}},
+  };
+  for (const Case& c : cases) {
+    const FileReading r = read_all(c.text, TucsonMode::mr);
+    ASSERT_GT(r.series.size(), c.series) << c.text << r.stop;
+    const SeriesRead& s = r.series[c.series];
+    ASSERT_EQ(s.values.size(), c.values.size()) << c.text;
+    for (std::size_t k = 0; k < c.values.size(); ++k) {
+      EXPECT_NEAR(s.values[k], c.values[k], 1e-6) << c.text << " value " << k;
+    }
+    for (const std::string& note : c.notes)
+      EXPECT_NE(r.console.find(note), std::string::npos) << r.console;
+  }
 }
 
 TEST(trrw_read, empty_series_and_blank_lines_are_passed_over) {
