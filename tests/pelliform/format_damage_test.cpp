@@ -6,6 +6,7 @@
 // changed: a value, the id of its series, or the first year that a field of its own gives.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -205,14 +206,12 @@ struct ColumnFile : CleanFile {
   }
 };
 
-// Single column: ids with letters, longer than the values (whole hundredths). The last value
-// has four characters: three blanks over one of three would leave a blank record at the end
-// of the file, passed over as the blank records that end many files.
-CleanFile single_column_file() {
+// Single column: two series of ids with letters. The last value has four characters or more:
+// three blanks over one of three would leave a blank record at the end of the file, passed
+// over as the blank records that end many files.
+CleanFile single_column_file(const std::array<const char*, 2>& ids,
+                             const std::vector<std::vector<std::string>>& values) {
   ColumnFile f;
-  const std::vector<std::vector<std::string>> values{{"738", "67", "1034", "512"},
-                                                     {"45", "880", "1203", "96", "1310"}};
-  const char* ids[] = {"SITE01A", "SITE01B"};
   const char* years[] = {"1950", "1951"};
   for (std::size_t s = 0; s < 2; ++s) {
     f.lines.push_back(ids[s]);
@@ -331,8 +330,16 @@ TEST(format_damage, kalder_mib_pex_and_compact) {
 }
 
 TEST(format_damage, pelliform_single_and_multiple_columns) {
-  campaign("single column", single_column_file(),
-           [](const std::string& t) { return columns_read(t, true); });
+  const auto single = [](const std::string& t) { return columns_read(t, true); };
+  // Ids longer than the values (whole hundredths), and ids as long as the values.
+  campaign("single column",
+           single_column_file({"SITE01A", "SITE01B"},
+                              {{"738", "67", "1034", "512"}, {"45", "880", "1203", "96", "1310"}}),
+           single);
+  campaign("single column, ids as long as the values",
+           single_column_file({"CO021A", "CO021B"},
+                              {{"0.4412", "4.4e-1", "1.0375"}, {"0.0860", "2.1034", "0.5120"}}),
+           single);
   campaign("multiple columns", multiple_column_file(),
            [](const std::string& t) { return columns_read(t, false); });
 }
