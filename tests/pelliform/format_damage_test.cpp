@@ -6,7 +6,6 @@
 // changed: a value, the id of its series, or the first year that a field of its own gives.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -209,13 +208,13 @@ struct ColumnFile : CleanFile {
 // Single column: two series of ids with letters. The last value has four characters or more:
 // three blanks over one of three would leave a blank record at the end of the file, passed
 // over as the blank records that end many files.
-CleanFile single_column_file(const std::array<const char*, 2>& ids,
+CleanFile single_column_file(const std::vector<std::string>& ids,
                              const std::vector<std::vector<std::string>>& values) {
   ColumnFile f;
   const char* years[] = {"1950", "1951"};
   for (std::size_t s = 0; s < 2; ++s) {
     f.lines.push_back(ids[s]);
-    f.field(1, 7, Holds::id, s);
+    f.field(1, static_cast<int>(ids[s].size()), Holds::id, s);
     f.lines.push_back(years[s]);
     f.field(1, 4, Holds::first_year, s);
     for (std::size_t k = 0; k < values[s].size(); ++k) {
@@ -331,7 +330,6 @@ TEST(format_damage, kalder_mib_pex_and_compact) {
 
 TEST(format_damage, pelliform_single_and_multiple_columns) {
   const auto single = [](const std::string& t) { return columns_read(t, true); };
-  // Ids longer than the values (whole hundredths), and ids as long as the values.
   campaign("single column",
            single_column_file({"SITE01A", "SITE01B"},
                               {{"738", "67", "1034", "512"}, {"45", "880", "1203", "96", "1310"}}),
