@@ -165,9 +165,8 @@ TEST(rd1col, refusals_name_the_line_the_columns_and_the_text) {
       {"A\n1901\n738\n6x0\n535\n302\n",
        "Rd1col: line 4, columns 1-3 \"6x0\" is a value that cannot be read\n        an id there "
        "has more characters than any value, or the shape of the id on line 1, \"A\"\n"},
-      // Values as long as the ids, damaged where no year follows: a digit or a point where the
-      // id has a letter, a point where it has a digit; and an exponent of another spelling
-      // (read 4.4 at the D, it would be ten times its value).
+      // Damaged where no year follows, in a letter's or a digit's place of an id as long; a D
+      // exponent (read up to the D, 4.4 would be ten times the value).
       {"CO021A\n1950\n0.4412\n0.441x\nCO021B\n", "line 4, columns 1-6 \"0.441x\" is a value that"},
       {"A01\n1950\n0.5\nx.5\n0.7\n", "line 4, columns 1-3 \"x.5\" is a value that"},
       {"RAG30A\n1935\n4.60\n4.4d-1\n5.10\n",
@@ -241,8 +240,7 @@ TEST(rd1col, ids_made_of_digits_start_their_series) {
   SeriesSet sites;
   ASSERT_TRUE(rd1col(in6, u.con, sites)) << u.out.str();
   EXPECT_EQ(sites.ids[1], "CD34    ");
-  // Ids as long as the values, of the shape of the id before it (a letter or a digit
-  // changed), whatever way the values are written.
+  // Ids as long as the values, of the shape of the id before it, the values written any way.
   std::istringstream shaped("CO021A\n1950\n0.4412\n0\nCO021B\n1951\n4.4e-1\nCO022A\n1960\n1\n");
   RecordStream in7(shaped);
   SeriesSet co;
