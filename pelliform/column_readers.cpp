@@ -89,8 +89,12 @@ enum class SeriesStart { no, yes, unclear };
 struct ValuesSoFar {
   bool whole_in_file = false;  // the file holds whole values (whole_values)
   int count = 0;
-  bool whole = false;  // a value is written without a decimal point or exponent
+  int whole_count = 0;  // values written without a decimal point or exponent
   float largest = 0;
+
+  // True when the values are whole numbers: the file holds whole values, or the series has
+  // values and every one is whole.
+  bool all_whole() const { return whole_in_file || (count > 0 && whole_count == count); }
 };
 
 // True when the file holds whole values (no decimal point or exponent): three whole
@@ -126,10 +130,11 @@ SeriesStart starts_series(const std::deque<Entry>& entries, std::size_t k, std::
   const std::optional<long long> year = list_integer(entries[k + 1].item.text);
   if (!year || !year_within_limits(*year)) return SeriesStart::no;
   const bool beyond_rings = *year >= kWidestRing && so_far.largest < kWidestRing;
-  if (!so_far.whole && !so_far.whole_in_file && (beyond_rings || text.size() == id.size())) {
+  if (so_far.whole_count == 0 && !so_far.whole_in_file &&
+      (beyond_rings || text.size() == id.size())) {
     return SeriesStart::yes;
   }
-  return !so_far.whole || digits_only(id) ? SeriesStart::unclear : SeriesStart::no;
+  return so_far.whole_count == 0 || digits_only(id) ? SeriesStart::unclear : SeriesStart::no;
 }
 
 std::string unclear_start(const std::deque<Entry>& entries, std::size_t k) {
@@ -140,20 +145,19 @@ std::string unclear_start(const std::deque<Entry>& entries, std::size_t k) {
          "id with as many digits, or give the ids a letter";
 }
 
-// True when the record after entry `k` holds a year: entry `k` may be an id.
-bool year_follows(const std::deque<Entry>& entries, std::size_t k) {
-  if (k + 1 >= entries.size()) return false;
-  const std::optional<long long> year = list_integer(entries[k + 1].item.text);
-  return year && year_within_limits(*year);
-}
-
-// True when `text` holds the letters of the series' own id `id` at their places and digits
-// where `id` has digits ("A02" after "A01"): an id of the series' site.
-bool same_shape(std::string_view text, std::string_view id) {
+// True when `text` has the shape of the series' own id `id`: as many characters, a digit
+// where `id` has a digit, a letter where it has a letter (that very letter where
+// `same_letters`), and its other characters at their places ("CO021B" after "CO021A", "A02"
+// after "A01").
+bool same_shape(std::string_view text, std::string_view id, bool same_letters) {
   if (text.size() != id.size()) return false;
   for (std::size_t j = 0; j < text.size(); ++j) {
-    const bool digit = std::isdigit(static_cast<unsigned char>(id[j]));
-    if (digit ? !std::isdigit(static_cast<unsigned char>(text[j])) : text[j] != id[j]) return false;
+    const auto t = static_cast<unsigned char>(text[j]);
+    const auto i = static_cast<unsigned char>(id[j]);
+    const bool alike = std::isdigit(i)                    ? std::isdigit(t) != 0
+                       : std::isalpha(i) && !same_letters ? std::isalpha(t) != 0
+                                                          : t == i;
+    if (!alike) return false;
   }
   return true;
 }
@@ -171,19 +175,29 @@ std::size_t widest_value(const std::deque<Entry>& entries) {
   return widest;
 }
 
-// True when `text`, no number, met where the values of the series of id `id` go on and
-// followed by a year, is told apart from the values as the next series' id: it has the
-// shape of `id` (same_shape), or more characters than any value of the file (`widest`).
-// Damage that changes characters keeps a value's length: a value lettered ("21" into "2Z")
-// is no id, and taken for one it would start a series at the next value.
-bool told_apart(std::string_view text, std::string_view id, std::size_t widest) {
-  return same_shape(text, id) || text.size() > widest;
+// True when `text`, no number, met where the values of the series of id `id` go on, is told
+// apart from a damaged value as the next series' id: it has the shape of `id` (same_shape;
+// its letters too where the values are whole, as a value lettered in their places would
+// be), or more characters than any value of the file (`widest`) and no exponent of another
+// spelling ("4.4d-1" is a value longer than the others). Damage that changes characters
+// keeps a value's length: a value lettered ("21" into "2Z") is no id, and taken for one it
+// would start a series at the next value.
+bool told_apart(std::string_view text, std::string_view id, std::size_t widest,
+                const ValuesSoFar& so_far) {
+  return same_shape(text, id, so_far.all_whole()) ||
+         (text.size() > widest && !other_exponent(text));
 }
 
-std::string damaged_value_place(const Entry& e) {
-  return "Rd1col: " + item_place(e.line, e.item) +
-         " is a value that cannot be read, or the id of a new series\n        give every id "
-         "more characters than a value, or the letters of the id before it at their places";
+// The refusal of `e`, no number and not told apart as the next id from the values of the
+// series of id record `id`; the id is named too, as it may be the one damaged.
+std::string damaged_value(const Entry& e, const Entry& id) {
+  std::string how = "an exponent is read as E and a sign (4.4e-1)";
+  if (!other_exponent(e.item.text)) {
+    how = "an id there has more characters than any value, or the shape of the id on line " +
+          std::to_string(id.line) + ", \"" + id.item.text + "\"";
+  }
+  return "Rd1col: " + item_place(e.line, e.item) + " is a value that cannot be read\n        " +
+         how;
 }
 
 std::string year_outside(int line, long long year) {
@@ -426,20 +440,20 @@ bool rd1col(RecordStream& in, Console& con, SeriesSet& set) {
     stop_if_interrupted();
     const int number = set.count() + 1;
     // The id record.
-    const std::string& id_text = entries[k].item.text;
+    const Entry& id_entry = entries[k++];
+    const std::string& id_text = id_entry.item.text;
     const std::string id = field(id_text, kFieldWidth);
     if (number > kMaxSeriesPelliform) {
       too_many_series(con, number, id);
       return false;
     }
-    const int id_line = entries[k++].line;
 
     // The first-year record.
     const char* kNoYear = "Rd1col: Error reading series IYR value";
     if (k == entries.size()) {
       return rd1col_error(con,
                           std::string(kNoYear) + "\n        the file ends after the id on line " +
-                              std::to_string(id_line),
+                              std::to_string(id_entry.line),
                           id, number);
     }
     const Entry& year_entry = entries[k++];
@@ -461,8 +475,8 @@ bool rd1col(RecordStream& in, Console& con, SeriesSet& set) {
     for (; k < entries.size(); ++k) {
       const Entry& e = entries[k];
       const std::optional<double> v = list_real(e.item.text);
-      if (!v && year_follows(entries, k) && !told_apart(e.item.text, id_text, widest)) {
-        return rd1col_error(con, damaged_value_place(e), id, number);
+      if (!v && !told_apart(e.item.text, id_text, widest, so_far)) {
+        return rd1col_error(con, damaged_value(e, id_entry), id, number);
       }
       if (!v) break;  // the next series' id record
       const SeriesStart start = starts_series(entries, k, id_text, so_far);
@@ -472,7 +486,7 @@ bool rd1col(RecordStream& in, Console& con, SeriesSet& set) {
       const float kept = *list_single(e.item.text);
       const std::string fault = value_fault(e, kept, *year + so_far.count);
       if (!fault.empty()) return rd1col_error(con, fault, id, number);
-      if (list_integer(e.item.text)) so_far.whole = true;
+      if (list_integer(e.item.text)) ++so_far.whole_count;
       so_far.largest = std::max(so_far.largest, kept);
       if (++so_far.count <= kMaxYears) values.push_back(kept);
     }

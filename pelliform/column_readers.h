@@ -20,9 +20,10 @@ namespace dendro {
 // cleared) and writes its summary row. Returns false, after its message (with the line,
 // the columns and the text at fault) and a pause, when an id or a first year cannot be
 // read, a limit is passed, a value is a million or more in size, a record of digits may be
-// a value or a digit id, or an item where the values end may be the value before it damaged
-// in a place or two (one with the letters of the series' own id at their places, a first
-// year after it, is the next id).
+// a value or a digit id, or an item that is no number where the values go on is not told
+// apart from a damaged value as the next id: by the shape of the series' own id (a letter
+// for a letter, the same letters where the values are whole, a digit for a digit), or by
+// more characters than any value without being a number of another exponent.
 bool rd1col(RecordStream& in, Console& con, SeriesSet& set);
 
 // Multiple columns: asks for the number of columns and the sentinel that pads the

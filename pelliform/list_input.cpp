@@ -50,29 +50,51 @@ std::string item_place(int line, const ListItem& item) {
 
 namespace {
 
+// The end of the mantissa that begins `item` (a sign, digits and at most one point, at least
+// one digit); npos when there is none.
+std::size_t mantissa_end(std::string_view item) {
+  std::size_t k = 0;
+  if (k < item.size() && (item[k] == '+' || item[k] == '-')) ++k;
+  std::size_t digits = digits_at(item, k);
+  if (k < item.size() && item[k] == '.') {
+    ++k;
+    digits += digits_at(item, k);
+  }
+  return digits == 0 ? std::string_view::npos : k;
+}
+
+// True when an exponent of one of `letters` runs from position `k` to the end of `item`: the
+// letter, a sign (or none where `sign_required` is false) and digits.
+bool exponent_at(std::string_view item, std::size_t k, std::string_view letters,
+                 bool sign_required) {
+  if (k >= item.size() || letters.find(item[k]) == std::string_view::npos) return false;
+  ++k;
+  if (k < item.size() && (item[k] == '+' || item[k] == '-'))
+    ++k;
+  else if (sign_required)
+    return false;
+  const std::size_t digits = digits_at(item, k);
+  return digits > 0 && k == item.size();
+}
+
 // The item as text that strtod and strtof read whole, or nothing when it is no real number.
 // An exponent is taken as spreadsheets, C and Fortran programs write one, E and a sign
 // ("4.4e-1", "1.5E+03"): a digit damaged into a letter ("0.44q0", "0.44d0", "0.44e0" for
 // 0.4410) would read as another number.
 std::optional<std::string> real_text(std::string_view item) {
-  std::size_t k = 0;
-  if (k < item.size() && (item[k] == '+' || item[k] == '-')) ++k;
-  std::size_t mantissa = digits_at(item, k);
-  if (k < item.size() && item[k] == '.') {
-    ++k;
-    mantissa += digits_at(item, k);
-  }
-  if (mantissa == 0) return std::nullopt;
-  if (k + 1 < item.size() && (item[k] == 'e' || item[k] == 'E') &&
-      (item[k + 1] == '+' || item[k + 1] == '-')) {
-    k += 2;
-    if (digits_at(item, k) == 0) return std::nullopt;
-  }
-  if (k != item.size()) return std::nullopt;
+  const std::size_t end = mantissa_end(item);
+  if (end == std::string_view::npos) return std::nullopt;
+  if (end != item.size() && !exponent_at(item, end, "eE", true)) return std::nullopt;
   return std::string(item);
 }
 
 }  // namespace
+
+bool other_exponent(std::string_view item) {
+  const std::size_t end = mantissa_end(item);
+  return end != std::string_view::npos && !real_text(item) &&
+         exponent_at(item, end, "eEdDqQ", false);
+}
 
 std::optional<double> list_real(std::string_view item) {
   const std::optional<std::string> text = real_text(item);

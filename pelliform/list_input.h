@@ -31,6 +31,10 @@ std::optional<double> list_real(std::string_view item);
 // (not the double rounded again).
 std::optional<float> list_single(std::string_view item);
 
+// True when the item is a number as Fortran reads one, with an exponent that list_real does
+// not take: D or Q, or E without its sign ("4.4d-1", "1.5E3").
+bool other_exponent(std::string_view item);
+
 // The item read as an integer: optional sign and digits only.
 std::optional<long long> list_integer(std::string_view item);
 

@@ -163,8 +163,14 @@ TEST(rd1col, refusals_name_the_line_the_columns_and_the_text) {
       // A value with a damaged character where whole values run on: read as an id, the
       // value after it would be the first year of another series.
       {"A\n1901\n738\n6x0\n535\n302\n",
-       "Rd1col: line 4, columns 1-3 \"6x0\" is a value that cannot be read, or the id of a new "
-       "series\n"},
+       "Rd1col: line 4, columns 1-3 \"6x0\" is a value that cannot be read\n        an id there "
+       "has more characters than any value, or the shape of the id on line 1, \"A\"\n"},
+      // Damaged where no year follows, in a letter's or a digit's place of an id as long; a D
+      // exponent (read up to the D, 4.4 would be ten times the value).
+      {"CO021A\n1950\n0.4412\n0.441x\nCO021B\n", "line 4, columns 1-6 \"0.441x\" is a value that"},
+      {"A01\n1950\n0.5\nx.5\n0.7\n", "line 4, columns 1-3 \"x.5\" is a value that"},
+      {"RAG30A\n1935\n4.60\n4.4d-1\n5.10\n",
+       "line 4, columns 1-6 \"4.4d-1\" is a value that cannot be read\n        an exponent is"},
       // A value whose first character is damaged into "/", which ends a record: passed over
       // as blank, every value after it would move a year.
       {"A\n1901\n7.38\n/.70\n5.35\n",
@@ -234,6 +240,13 @@ TEST(rd1col, ids_made_of_digits_start_their_series) {
   SeriesSet sites;
   ASSERT_TRUE(rd1col(in6, u.con, sites)) << u.out.str();
   EXPECT_EQ(sites.ids[1], "CD34    ");
+  // Ids as long as the values, of the shape of the id before it, the values written any way.
+  std::istringstream shaped("CO021A\n1950\n0.4412\n0\nCO021B\n1951\n4.4e-1\nCO022A\n1960\n1\n");
+  RecordStream in7(shaped);
+  SeriesSet co;
+  ASSERT_TRUE(rd1col(in7, u.con, co)) << u.out.str();
+  EXPECT_EQ(co.ids, (std::vector<std::string>{"CO021A  ", "CO021B  ", "CO022A  "}));
+  EXPECT_EQ(co.values[1], std::vector<float>{0.44f});
   // An id as short as whole values, with the letter of the series' own id in its place and
   // a year after it: "A02" is "302" with one character changed, but the next id.
   std::istringstream short_ids("A01\n1901\n738\n302\nA02\n1950\n535\n");

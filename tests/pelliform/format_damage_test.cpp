@@ -205,18 +205,16 @@ struct ColumnFile : CleanFile {
   }
 };
 
-// Single column: ids with letters, longer than the values (whole hundredths). The last value
-// has four characters: three blanks over one of three would leave a blank record at the end
-// of the file, passed over as the blank records that end many files.
-CleanFile single_column_file() {
+// Single column: two series of ids with letters. The last value has four characters or more:
+// three blanks over one of three would leave a blank record at the end of the file, passed
+// over as the blank records that end many files.
+CleanFile single_column_file(const std::vector<std::string>& ids,
+                             const std::vector<std::vector<std::string>>& values) {
   ColumnFile f;
-  const std::vector<std::vector<std::string>> values{{"738", "67", "1034", "512"},
-                                                     {"45", "880", "1203", "96", "1310"}};
-  const char* ids[] = {"SITE01A", "SITE01B"};
   const char* years[] = {"1950", "1951"};
   for (std::size_t s = 0; s < 2; ++s) {
     f.lines.push_back(ids[s]);
-    f.field(1, 7, Holds::id, s);
+    f.field(1, static_cast<int>(ids[s].size()), Holds::id, s);
     f.lines.push_back(years[s]);
     f.field(1, 4, Holds::first_year, s);
     for (std::size_t k = 0; k < values[s].size(); ++k) {
@@ -331,8 +329,15 @@ TEST(format_damage, kalder_mib_pex_and_compact) {
 }
 
 TEST(format_damage, pelliform_single_and_multiple_columns) {
-  campaign("single column", single_column_file(),
-           [](const std::string& t) { return columns_read(t, true); });
+  const auto single = [](const std::string& t) { return columns_read(t, true); };
+  campaign("single column",
+           single_column_file({"SITE01A", "SITE01B"},
+                              {{"738", "67", "1034", "512"}, {"45", "880", "1203", "96", "1310"}}),
+           single);
+  campaign("single column, ids as long as the values",
+           single_column_file({"CO021A", "CO021B"},
+                              {{"0.4412", "4.4e-1", "1.0375"}, {"0.0860", "2.1034", "0.5120"}}),
+           single);
   campaign("multiple columns", multiple_column_file(),
            [](const std::string& t) { return columns_read(t, false); });
 }
