@@ -89,6 +89,7 @@ class SeriesReader {
   std::string file_line(int line) const;
   bool passed_over(std::string_view r80, const ClassifiedRecord& c, int line);
   bool not_a_record(const std::string& record, int line);
+  void note_tabs_after(const std::string& record, int line);
   void refuse_if_glued(const std::string& record, int line);
   void note_wide_ring(std::string_view record, const DecadalRecord& p, int slot, int line,
                       float mm);
@@ -636,19 +637,20 @@ SeriesReader::Step SeriesReader::end_of_series() {
 }
 
 // What is not a record and holds nothing is passed over, named: the end-of-file mark that DOS
-// programs leave alone on a file's last line. Tabs after a record's last value are named too,
-// and read as the blanks they stand for.
+// programs leave alone on a file's last line.
 bool SeriesReader::not_a_record(const std::string& record, int line) {
   constexpr std::string_view kEndOfFileMark = "\x1A";
-  if (trim(record) == kEndOfFileMark) {
-    note(file_line(line) + " passed over: it holds only the end-of-file mark 0x1A");
-    return true;
-  }
+  if (trim(record) != kEndOfFileMark) return false;
+  note(file_line(line) + " passed over: it holds only the end-of-file mark 0x1A");
+  return true;
+}
+
+// Tabs after a data record's last value are named, and read as the blanks they stand for.
+void SeriesReader::note_tabs_after(const std::string& record, int line) {
   const std::size_t last = record.find_last_not_of(" \t");
   if (last != std::string::npos && record.find('\t', last) != std::string::npos) {
     note(file_line(line) + ": tabs after its last value passed over");
   }
-  return false;
 }
 
 // A line that goes on past column 72 with what reads as a record of its own has lost a line
@@ -716,7 +718,10 @@ TucsonReading SeriesReader::read() {
 
       const std::optional<ClassifiedRecord> c = next_classified(r80, line);
       if (!c) continue;
-      if (rings_ && c->kind != RecordClass::title) refuse_if_glued(*record, line);
+      if (c->kind != RecordClass::title) {
+        if (rings_) refuse_if_glued(*record, line);
+        note_tabs_after(*record, line);
+      }
       const Step step =
           c->kind == RecordClass::title ? title(*record, *c, line) : data(r80, *c, line);
       if (step == Step::done) return series_read();
