@@ -282,16 +282,25 @@ std::vector<std::string> heading_ids(std::string_view heading) {
   for (std::size_t start = 0;;) {
     const std::size_t end = heading.find_first_of("\t,", start);
     ids.emplace_back(trim(heading.substr(start, end - start)));
-    if (end == std::string_view::npos) return ids;
+    if (end == std::string_view::npos) break;
     start = end + 1;
   }
+  while (!ids.empty() && ids.back().empty()) ids.pop_back();  // a delimiter that ends it
+  return ids;
 }
 
 // Reads the heading record into `ids`; false, after the message, when it holds fewer ids
-// than `columns`.
+// than `columns`. More are named: the first are taken, and a blank or tab damaged into an id
+// would move every id after it.
 bool read_heading(RecordStream& in, Console& con, int columns, std::vector<std::string>& ids) {
   const std::optional<std::string> heading = next_filled(in);
   if (heading) ids = heading_ids(*heading);
+  if (static_cast<int>(ids.size()) > columns) {
+    con.say(" *** line " + std::to_string(in.number()) + ": the heading holds " +
+            std::to_string(ids.size()) + " ids for " + std::to_string(columns) +
+            " columns; the first " + std::to_string(columns) + " are taken: \"" +
+            std::string(trim_right(*heading)) + "\"");
+  }
   if (static_cast<int>(ids.size()) >= columns) return true;
   return rdmcol_error(con,
                       "Error reading the heading record: fewer ids than columns (ids read: " +

@@ -416,8 +416,11 @@ TEST(rdmcol, one_column_gives_no_series_and_too_many_columns_are_refused) {
 }
 
 TEST(rdmcol, a_heading_of_tabs_or_commas_keeps_the_blanks_of_its_ids) {
-  // Taken apart at blanks, the first heading would give the ids AB, 1, AB, 2.
-  for (const char* heading : {"Year\tAB 1\tAB 2\tAB 3\tCD4\n", " year,AB 1    ,AB 2 ,AB 3,CD4\n"}) {
+  // Taken apart at blanks, the first heading would give the ids AB, 1, AB, 2. A delimiter
+  // may end the heading; an id more than the columns, as a tab damaged into an id gives,
+  // is named.
+  for (const char* heading : {"Year\tAB 1\tAB 2\tAB 3\tCD4\t\n", " year,AB 1    ,AB 2 ,AB 3,CD4\n",
+                              "Year\tAB 1\tAB 2\tAB 3\tCD4\tEF5\n"}) {
     std::istringstream file(std::string(heading) + "1950 1.0 2.0 3.0 4.0\n");
     RecordStream in(file);
     PSession s("5\n*\n");
@@ -425,6 +428,8 @@ TEST(rdmcol, a_heading_of_tabs_or_commas_keeps_the_blanks_of_its_ids) {
     ASSERT_TRUE(rdmcol(in, s.con, set)) << s.out.str();
     EXPECT_EQ(set.ids, (std::vector<std::string>{"AB 1    ", "AB 2    ", "AB 3    ", "CD4     "}))
         << heading;
+    EXPECT_EQ(s.out.str().find("the heading holds 6 ids for 5 columns") != std::string::npos,
+              std::string(heading).find("EF5") != std::string::npos);
   }
 }
 
