@@ -114,40 +114,42 @@ void show_limits(PassData& d) {
   }
 }
 
-// One run of years with series, limits as shown. A run too short for the spline (fewer than
-// four years, between years without series) keeps its limits as its smoothed limits: a
-// smoothing spline through one or two points is those points, and a mark of the spline's
-// failure there would stand in the middle of the file and of the plot.
-void smooth_run(std::span<const float> limits, std::span<float> smoothed, int spline_length,
+// One run of years with series. A run too short for the spline (fewer than four years,
+// between years without series) keeps its values as smoothed: a smoothing spline through one
+// or two points is those points, and a mark of the spline's failure there would stand in the
+// middle of the file and of the plot.
+void smooth_run(std::span<const float> values, std::span<float> smoothed, int spline_length,
                 Console& con) {
-  if (spline(limits, smoothed, spline_length, &con).status == SplineStatus::too_few) {
-    std::copy(limits.begin(), limits.end(), smoothed.begin());
+  if (spline(values, smoothed, spline_length, &con).status == SplineStatus::too_few) {
+    std::copy(values.begin(), values.end(), smoothed.begin());
   }
 }
 
-// The chronology over all its years. The limits over the span, each run of years with
-// series on its own: a year without series has no limits to smooth, and the placeholder it
-// shows would pull its neighbours' smoothed limits towards it.
+// The chronology, and its limits as shown over their span, each run of years with series on
+// its own: a year without series holds a placeholder, not a value, which would pull its
+// neighbours' smoothed values towards it (the raw chronology's 0 most of all). It shows its
+// placeholder in the smoothed columns too.
 void smooth(Run& run, PassData& d, int spline_length) {
-  spline(d.value, d.smooth, spline_length, &run.con);
-  const std::size_t end = count(d.offset + std::max(d.span, 0));
-  for (std::size_t from = count(d.offset); from < end;) {
+  const std::size_t n = d.value.size();
+  const std::size_t first = count(d.offset), end = count(d.offset + std::max(d.span, 0));
+  const auto part = [](std::span<float> v, std::size_t from, std::size_t to) {
+    return v.subspan(from, to - from);
+  };
+  for (std::size_t from = 0; from < n;) {
     if (no_limit(d.depth[from])) {
+      d.smooth[from] = d.smooth_lower[from] = d.smooth_upper[from] = d.value[from];
       ++from;
       continue;
     }
     std::size_t to = from;
-    while (to < end && !no_limit(d.depth[to])) ++to;
-    const std::size_t m = to - from;
-    smooth_run(std::span<const float>(d.lower).subspan(from, m),
-               std::span<float>(d.smooth_lower).subspan(from, m), spline_length, run.con);
-    smooth_run(std::span<const float>(d.upper).subspan(from, m),
-               std::span<float>(d.smooth_upper).subspan(from, m), spline_length, run.con);
+    while (to < n && !no_limit(d.depth[to])) ++to;
+    smooth_run(part(d.value, from, to), part(d.smooth, from, to), spline_length, run.con);
+    const std::size_t a = std::max(from, first), b = std::min(to, end);
+    if (a < b) {
+      smooth_run(part(d.lower, a, b), part(d.smooth_lower, a, b), spline_length, run.con);
+      smooth_run(part(d.upper, a, b), part(d.smooth_upper, a, b), spline_length, run.con);
+    }
     from = to;
-  }
-  // Years without series show the smoothed chronology as both smoothed limits.
-  for (std::size_t i = 0; i < d.value.size(); ++i) {
-    if (no_limit(d.depth[i])) d.smooth_lower[i] = d.smooth_upper[i] = d.smooth[i];
   }
 }
 

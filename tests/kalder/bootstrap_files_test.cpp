@@ -192,13 +192,13 @@ TEST(bootstrap_files, limits_smoothed_as_shown_each_run_of_years_with_series_on_
   }
   bootstrap_files(s.run, BootstrapPass::raw);
   const auto lines = lines_of(dir / "site_raw_95%cl.txt");
-  // Year, value, limits; a year without series shows the smoothed chronology (spl) as both.
+  // Year, value, limits, the chronology smoothed by runs as well (a spline keeps a line); a
+  // year without series shows its placeholder in every column.
   const std::array<double, 4> rows[] = {
       {5, 1.5, 1.3, 1.8}, {6, 0, 0, 0}, {7, 1.7, 1.5, 2.0}, {14, 2.4, 2.4, 2.4}};
   for (const auto& [i, v, lo, up] : rows) {
-    const Record r = parse(lines[static_cast<std::size_t>(i)]);
-    expect_record(r, kFirstYear + static_cast<int>(i) - 1,
-                  {v, lo, up, r.v[3], v == 0 ? r.v[3] : lo, v == 0 ? r.v[3] : up});
+    expect_record(parse(lines[static_cast<std::size_t>(i)]), kFirstYear + static_cast<int>(i) - 1,
+                  {v, lo, up, v, lo, up});
   }
 }
 
