@@ -37,17 +37,6 @@ std::string tagged_header(Commands& commands, int h, std::string_view tag) {
   return line;
 }
 
-// Smooths the first n values into `out` (cleared first); a spline that cannot be fitted
-// (fewer than 4 values, say) leaves zeros, as rows without a smooth have.
-void smooth_into(std::span<const float> values, int n, std::span<float> out, int years,
-                 Console& con) {
-  std::fill(out.begin(), out.end(), 0.0f);
-  if (n < 1) return;
-  if (spline(values.first(count(n)), out.first(count(n)), years, &con).status != SplineStatus::ok) {
-    std::fill(out.begin(), out.end(), 0.0f);
-  }
-}
-
 }  // namespace
 
 RegionalCurve::RegionalCurve(Tsi1& tsi1, Tsi2& tsi2, StatsTable& stats, const RcsVectors& vectors,
@@ -165,20 +154,23 @@ void RegionalCurve::fill_age_columns() {
 
 void RegionalCurve::bootstrap_limits() {
   const std::size_t n = count(length_);
-  const int k = bootstrap_count_;
-  const int years = io_.icommands[opt::bootstrap_spline];
-  std::vector<float> smooth_mean(n), smooth_lower(n), smooth_upper(n);
-  smooth_into(mean_, length_, smooth_mean, years, io_.con);
-  smooth_into(v_.lower, k, smooth_lower, years, io_.con);
-  smooth_into(v_.upper, k, smooth_upper, years, io_.con);
   // An age of six series or more keeps its bootstrap limits, 0.0 included. One of fewer
-  // shows its mean as both limits as written (the builder's may differ in its last bit),
-  // and without series its smoothed mean as both smoothed limits too.
+  // shows its mean as both limits as written (the builder's may differ in its last bit).
   for (std::size_t r = 0; r < n; ++r) {
-    if (v_.depth[r] >= kBootstrapMinimumDepth) continue;
-    v_.lower[r] = v_.upper[r] = mean_[r];
-    if (v_.depth[r] == 0) smooth_lower[r] = smooth_upper[r] = smooth_mean[r];
+    if (v_.depth[r] < kBootstrapMinimumDepth) v_.lower[r] = v_.upper[r] = mean_[r];
   }
+  // The mean over every age row, the limits as shown over as many rows as have bootstrap
+  // limits; each run of rows with series on its own, a row without series keeping the mean
+  // it shows in the smoothed columns. Rows past the limits' smoothing hold 0 there.
+  const std::size_t k = std::min(count(bootstrap_count_), n);
+  const int years = io_.icommands[opt::bootstrap_spline];
+  const std::span<const int> depth = std::span<const int>(v_.depth).first(n);
+  std::vector<float> smooth_mean(n), smooth_lower(n), smooth_upper(n);
+  spline_by_runs(std::span<const float>(mean_).first(n), depth, smooth_mean, years, &io_.con);
+  spline_by_runs(std::span<const float>(v_.lower).first(k), depth.first(k), smooth_lower, years,
+                 &io_.con);
+  spline_by_runs(std::span<const float>(v_.upper).first(k), depth.first(k), smooth_upper, years,
+                 &io_.con);
   const int plot_flag = io_.icommands[opt::bootstrap_plots];
   if (plot_flag > 0) {
     if (io_.plots.page) {

@@ -114,43 +114,14 @@ void show_limits(PassData& d) {
   }
 }
 
-// One run of years with series. A run too short for the spline (fewer than four years,
-// between years without series) keeps its values as smoothed: a smoothing spline through one
-// or two points is those points, and a mark of the spline's failure there would stand in the
-// middle of the file and of the plot.
-void smooth_run(std::span<const float> values, std::span<float> smoothed, int spline_length,
-                Console& con) {
-  if (spline(values, smoothed, spline_length, &con).status == SplineStatus::too_few) {
-    std::copy(values.begin(), values.end(), smoothed.begin());
-  }
-}
-
-// The chronology, and its limits as shown over their span, each run of years with series on
-// its own: a year without series holds a placeholder, not a value, which would pull its
-// neighbours' smoothed values towards it (the raw chronology's 0 most of all). It shows its
-// placeholder in the smoothed columns too.
+// The chronology and its limits as shown, each run of years with series on its own: a year
+// without series holds a placeholder, not a value, which would pull its neighbours' smoothed
+// values towards it (the raw chronology's 0 most of all). It shows its placeholder in the
+// smoothed columns too.
 void smooth(Run& run, PassData& d, int spline_length) {
-  const std::size_t n = d.value.size();
-  const std::size_t first = count(d.offset), end = count(d.offset + std::max(d.span, 0));
-  const auto part = [](std::span<float> v, std::size_t from, std::size_t to) {
-    return v.subspan(from, to - from);
-  };
-  for (std::size_t from = 0; from < n;) {
-    if (no_limit(d.depth[from])) {
-      d.smooth[from] = d.smooth_lower[from] = d.smooth_upper[from] = d.value[from];
-      ++from;
-      continue;
-    }
-    std::size_t to = from;
-    while (to < n && !no_limit(d.depth[to])) ++to;
-    smooth_run(part(d.value, from, to), part(d.smooth, from, to), spline_length, run.con);
-    const std::size_t a = std::max(from, first), b = std::min(to, end);
-    if (a < b) {
-      smooth_run(part(d.lower, a, b), part(d.smooth_lower, a, b), spline_length, run.con);
-      smooth_run(part(d.upper, a, b), part(d.smooth_upper, a, b), spline_length, run.con);
-    }
-    from = to;
-  }
+  spline_by_runs(d.value, d.depth, d.smooth, spline_length, &run.con);
+  spline_by_runs(d.lower, d.depth, d.smooth_lower, spline_length, &run.con);
+  spline_by_runs(d.upper, d.depth, d.smooth_upper, spline_length, &run.con);
 }
 
 void draw(Run& run, BootstrapPass pass, const PassData& d) {

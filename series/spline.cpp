@@ -127,4 +127,23 @@ SplineResult spl2w(std::span<const float> y, std::span<float> delta, std::span<f
   return r;
 }
 
+void spline_by_runs(std::span<const float> x, std::span<const int> presence,
+                    std::span<float> fitted, int w, Console* console) {
+  const std::size_t n = x.size();
+  for (std::size_t from = 0; from < n;) {
+    std::size_t to = from;
+    while (to < n && presence[to] > 0) ++to;
+    if (to == from) {
+      fitted[from] = x[from];
+      ++from;
+      continue;
+    }
+    const std::span<const float> run = x.subspan(from, to - from);
+    if (spline(run, fitted.subspan(from, to - from), w, console).status == SplineStatus::too_few) {
+      std::copy(run.begin(), run.end(), fitted.begin() + static_cast<std::ptrdiff_t>(from));
+    }
+    from = to;
+  }
+}
+
 }  // namespace dendro

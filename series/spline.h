@@ -30,6 +30,13 @@ double spline_parameter(int w, double two_pi);
 SplineResult spline(std::span<const float> x, std::span<float> fitted, int w,
                     Console* console = nullptr);
 
+// The spline of x into fitted, each run of consecutive positions that `presence` marks (a
+// value above 0, as the number of series in a year) on its own: an unmarked position holds a
+// placeholder, no value to smooth, and keeps it as its fitted value. A run too short for the
+// spline (fewer than 4 values) keeps its values as fitted.
+void spline_by_runs(std::span<const float> x, std::span<const int> presence,
+                    std::span<float> fitted, int w, Console* console = nullptr);
+
 // Smoothing spline of y with a standard error per value: delta is replaced by its squares
 // (callers that refit take the square roots again). A point with a large error (999) has
 // almost no pull, so the curve bridges it smoothly. A refused system shows "in spl2w ier

@@ -327,14 +327,14 @@ TEST(rcs, bootstrap_limits_by_age) {
   ASSERT_EQ(lines.size(), 56u);
   EXPECT_EQ(lines[0], "  year    nc     std    2.5%   97.5%     spl    2.5%   97.5%");
   // Age 10: 3 - 0.1 = 2.9, limits 2.8 and 3.0, their splines over the first 30 rows the
-  // same. (The spline of the mean runs over the gap and is no longer the line.)
-  EXPECT_EQ(lines[10].substr(0, 36), "    10     7   2.900   2.800   3.000");
-  EXPECT_EQ(lines[10].substr(44), "   2.800   3.000");
+  // same, and the spline of the mean over ages 1-40, the run before the gap, the line.
+  EXPECT_EQ(lines[10], "    10     7   2.900   2.800   3.000   2.900   2.800   3.000");
   // Age 35: one series, no spline of the limits beyond the first 30 rows.
   EXPECT_EQ(lines[35].substr(0, 36), "    35     1   2.650   2.650   2.650");
   EXPECT_EQ(lines[35].substr(44), "   0.000   0.000");
-  // Age 45: no series; the builder's 0 is taken for the mean, not the leftover 99.
-  EXPECT_EQ(lines[45].substr(0, 36), "    45     0   0.000   0.000   0.000");
+  // Age 45: no series; the builder's 0 is taken for the mean, not the leftover 99, and no
+  // spline takes it.
+  EXPECT_EQ(lines[45], "    45     0   0.000   0.000   0.000   0.000   0.000   0.000");
   EXPECT_EQ(r.lower[44], 0.0f);
 
   // Limits 0.0 and mean + 3 at the ages of six series or more are kept, and smoothed as
