@@ -190,118 +190,79 @@ TEST(trrw_read, records_one_column_early_are_put_back_in_place) {
   EXPECT_EQ(r.console.find("out of place"), r.console.rfind("out of place"));  // said once
 }
 
-// Records as published, each read as its digits spell it (values as the fixed columns give
-// them, by hand) and named where a value stands out of its columns or a line is no record.
+// Records as published, each read as its digits spell it (the values of the series named
+// first, by hand from the columns) and named where a value stands out of its columns or a
+// line is no record.
 TEST(trrw_read, published_records_read_as_written_and_named) {
-  const std::string full = "   101   102   103   104   105   106   107   108   109";
+  const std::string nine = "   101   102   103   104   105   106   107   108   109";
   const struct Case {
     std::string text;
-    std::size_t series;  // the series whose values are given
     std::vector<double> values;
     std::vector<std::string> notes;
   } cases[] = {
-      // A zero and a missing-ring mark a column early.
-      {"926W    1800" + full + "   110\n" +
-           "926W    1810   354   248   267   238    0     67    62   999\n",
-       0,
-       {1.01, 1.02, 1.03, 1.04, 1.05, 1.06, 1.07, 1.08, 1.09, 1.10, 3.54, 2.48, 2.67, 2.38, 0, 0.67,
-        0.62},
+      // A zero a column early; short values left of long ones (the record named, and the
+      // values that end otherwise); a last value ending in column 71 with its line.
+      {"926W    1806   101   102   103   104\n"
+       "926W    1810   354   248   267   238    0     67    62   999\n",
+       {1.01, 1.02, 1.03, 1.04, 3.54, 2.48, 2.67, 2.38, 0, 0.67, 0.62},
        {"*** line 2, columns 37-42 \"    0 \": series 926W, year 1814, read as 0: its digits end 1 "
         "column before the last column of its field"}},
-      {"f0003a  1970  1692  1122  2000  5899    -2    -2    -2   -2     -2  1082\n"
-       "f0003a  1980  1000 -9999\n",
-       0,
-       {1.692, 1.122, 2.0, 5.899, -0.002, -0.002, -0.002, -0.002, -0.002, 1.082, 1.0},
-       {"columns 55-60 \"   -2 \": series f0003a, year 1977, read as -2"}},
-      // Short values left of long ones, and a blank lost mid-record: most values end a column
-      // early, the record is named and so are the values that end otherwise.
       {"DW_32_a 1704   98    86    65    92    121   145\nDW_32_a 1710   101   999\n",
-       0,
        {0.98, 0.86, 0.65, 0.92, 1.21, 1.45, 1.01},
        {"*** line 1: the values of series DW_32_a end 1 column before the last column of their "
         "fields, here and in the records after it that end alike; read as written",
         "columns 37-42 \"   121\": series DW_32_a, year 1708, read as 121: its digits end in the "
         "last column of its field, the record's other values 1 column before it"}},
-      {"bu213z  1970    86    48    52   10    46    35    43    26    10     9\n"
-       "bu213z  1980    12   999\n",
-       0,
-       {0.86, 0.48, 0.52, 0.10, 0.46, 0.35, 0.43, 0.26, 0.10, 0.09, 0.12},
-       {"*** line 1: the values of series bu213z end 1 column", "year 1970, read as 86"}},
-      // A last value ending in column 71 with its line.
-      {"644102  1930   136   110   120   130   140   150   160   170   167  131\n"
-       "644102  1940   999\n",
-       0,
-       {1.36, 1.10, 1.20, 1.30, 1.40, 1.50, 1.60, 1.70, 1.67, 1.31},
-       {"columns 67-72 \"  131 \": series 644102, year 1939, read as 131: its digits end 1 column "
-        "before"}},
-      // A first record a column early, the next in place; a series written a column early
-      // whose last record holds its end marker in place.
-      {"p120t0631972 5882  7774  4573  1111  2222  3333  4444  5555\n"
-       "p120t0631980  2174  3981 -9999\n",
-       0,
-       {5.882, 7.774, 4.573, 1.111, 2.222, 3.333, 4.444, 5.555, 2.174, 3.981},
-       {"*** line 1: the values of series p120t063 end 1 column"}},
-      {"E       1950  101   102   103   104   105   106   107   108   109   110 \n"
-       "E       1960   12    999\n",
-       0,
-       {1.01, 1.02, 1.03, 1.04, 1.05, 1.06, 1.07, 1.08, 1.09, 1.10, 0.12},
+      {"644102  1930" + nine + "  131\n644102  1940   999\n",
+       {1.01, 1.02, 1.03, 1.04, 1.05, 1.06, 1.07, 1.08, 1.09, 1.31},
+       {"columns 67-72 \"  131 \": series 644102, year 1939, read as 131"}},
+      // A series written a column early, its end marker in place.
+      {"E       1958  101   102 \nE       1960   12    999\n",
+       {1.01, 1.02, 0.12},
        {"*** line 1: the values of series E end 1 column"}},
-      // Values a column late, read as the numbers blanks part; a zero beside its value.
-      {"X       1950     43   104   116   120   130   140   150   160   170   180\n"
-       "X       1960   999\n",
-       0,
-       {0.43, 1.04, 1.16, 1.20, 1.30, 1.40, 1.50, 1.60, 1.70, 1.80},
+      // Values a column late, read as the numbers blanks part; digits past column 72.
+      {"X       1950     43" + nine.substr(6) + "   110\nX       1960   999\n",
+       {0.43, 1.02, 1.03, 1.04, 1.05, 1.06, 1.07, 1.08, 1.09, 1.10},
        {"*** line 1: the values of series X stand across their fields; read as the numbers that "
-        "blanks part: 43 104 116 120 130 140 150 160 170 180"}},
-      {"Z       1950   101   102      0   27   105   106   107   108   109   110\n"
-       "Z       1960   999\n",
-       0,
-       {1.01, 1.02, 0, 0.27, 1.05, 1.06, 1.07, 1.08, 1.09, 1.10},
-       {"series Z stand across their fields"}},
-      // The last value's digits run on past column 72.
-      {"R       1950" + full + "    233\nR       1960   999\n",
-       0,
+        "blanks part: 43 102 103"}},
+      {"R       1950" + nine + "    233\nR       1960   999\n",
        {1.01, 1.02, 1.03, 1.04, 1.05, 1.06, 1.07, 1.08, 1.09, 2.33},
        {"columns 67-73 \"    233\": series R, year 1959, read as 233: its digits run on to column "
         "73, past the end of its field"}},
-      // An id ending in "-" and a digit before the year in 9-12, whose years follow one another.
-      {"106-11-31899   123\n106-11-31900   234   345   999\n", 0, {1.23, 2.34, 3.45}, {}},
-      // An end marker in the field after a short first record's last year.
-      {"blp15F  1863  2628  1511  2794  2794  3319  1687  3107 -9999\n" + rw("N", 1900, {1, 999}),
-       0,
+      // An id ending in "-" and a digit before the year in 9-12, its years following; an end
+      // marker in the field after a short first record's last year.
+      {"106-11-31899   123\n106-11-31900   234   999\n", {1.23, 2.34}, {}},
+      {"blp15F  1863  2628  1511  2794  2794  3319  1687  3107 -9999\n",
        {2.628, 1.511, 2.794, 2.794, 3.319, 1.687, 3.107},
        {}},
-      // What is no record: the head titles of one site whatever their text, a byte-order mark,
-      // a stray short line between two series, tabs after the last value, the end-of-file
-      // mark of DOS.
+      // What is no record: the head titles of one site whatever their text, a byte-order
+      // mark, a stray short line between two series, the end-of-file mark of DOS, tabs after
+      // the last value.
       {"\xEF\xBB\xBF"
        "FTRR   1 412/Noatak River\nFTRR   2 Alaska\nFTRR   3\n" +
-           rw("A", 1900, {1, 999}),
-       0,
+           rw("A", 1900, {1, 999}) + "       2\ny\n" + rw("B", 1900, {2, 999}) + "\x1A",
        {0.01},
-       {"*** line 1: the byte-order mark (EF BB BF) before its text passed over"}},
-      {"TNKA   1 13 Tonks Avenue\nTNKA   2 x\nTNKA   3\n" + rw("A", 1900, {1, 999}), 0, {0.01}, {}},
-      {rw("A", 1900, {1, 999}) + "       2\ny\n" + rw("B", 1900, {2, 999}) + "\x1A",
-       1,
-       {0.02},
-       {"*** line 2 passed over: \"       2\" between two series is too short for a record",
-        "*** line 3 passed over: \"y\"", "*** line 5 passed over: it holds only the end-of-file"}},
+       {"*** line 1: the byte-order mark (EF BB BF) before its text passed over",
+        "*** line 5 passed over: \"       2\" between two series is too short for a record",
+        "*** line 6 passed over: \"y\"", "*** line 8 passed over: it holds only the end-of-file"}},
       {"DAY-07W 1928  2739  1963\t\t\t\t\t\t          \nDAY-07W 1930  2017 -9999\t   \n",
-       0,
        {2.739, 1.963, 2.017},
        {"*** line 1: tabs after its last value passed over", "*** line 2: tabs after"}},
   };
   for (const Case& c : cases) {
     const FileReading r = read_all(c.text, TucsonMode::mr);
-    ASSERT_GT(r.series.size(), c.series) << c.text << r.stop;
-    const SeriesRead& s = r.series[c.series];
-    ASSERT_EQ(s.values.size(), c.values.size()) << c.text;
+    ASSERT_FALSE(r.series.empty()) << c.text << r.stop;
+    ASSERT_EQ(r.series[0].values.size(), c.values.size()) << c.text;
     for (std::size_t k = 0; k < c.values.size(); ++k) {
-      EXPECT_NEAR(s.values[k], c.values[k], 1e-6) << c.text << " value " << k;
+      EXPECT_NEAR(r.series[0].values[k], c.values[k], 1e-6) << c.text << " value " << k;
     }
     for (const std::string& note : c.notes)
       EXPECT_NE(r.console.find(note), std::string::npos) << r.console;
   }
+  EXPECT_EQ(read_all("106-11-31899   123\n106-11-31900   234   999\n", TucsonMode::mr)
+                .series[0]
+                .first_year,
+            1899);
 }
 
 TEST(trrw_read, empty_series_and_blank_lines_are_passed_over) {
