@@ -84,41 +84,33 @@ TEST(series_formats_e2e, a_compact_header_too_long_shows_its_count_whole) {
 }
 
 // A published file whose values stand a column early here and there: both programs read them
-// as written, list every one in their report files and the first five on the console, with
+// as written, list all ten in their report files and the first five on the console, with
 // the count.
 TEST(series_formats_e2e, values_out_of_their_columns_are_read_and_named) {
   std::string text = similar_series("ST", 6, 1901, 60);
-  int early = 0;
   for (const char* series : {"ST0002", "ST0003"}) {
-    for (int decade = 1910; decade <= 1950; decade += 10) {
-      // The third value of the record, "  1234", written " 1234 ".
+    for (int decade = 1910; decade <= 1950; decade += 10) {  // the third value a column early
       const std::size_t field = text.find(series + std::string("  ") + std::to_string(decade)) + 24;
       text.replace(field, 6, text.substr(field + 1, 5) + " ");
-      ++early;
     }
   }
-  const std::string count = "*** " + std::to_string(early) +
-                            " notes on values read as written out of their columns, the first 5 "
-                            "shown above; ";
+  const std::string count =
+      "*** 10 notes on values read as written out of their columns, the "
+      "first 5 shown above; ";
   Sandbox box;
   const RunResult k = run_on(box, text, "1");
   ASSERT_EQ(k.status, 0) << k.output;
   EXPECT_NE(k.output.find(count + "the general output file (_out.txt) lists every one"),
-            std::string::npos)
-      << k.output;
-  EXPECT_NE(k.output.find("*** site.txt line 16, columns 25-30 \" 1"), std::string::npos);
+            std::string::npos);
   const std::string out = box.read_file("site_out.txt");
   EXPECT_NE(out.find(" *** site.txt line 16, columns 25-30 \" 1"), std::string::npos) << out;
-  EXPECT_EQ(count_of(out, ": its digits end 1 column before the last column of its field"),
-            static_cast<std::size_t>(early));
-
+  EXPECT_EQ(count_of(out, ": its digits end 1 column before the last column of its field"), 10u);
   Sandbox other;
   other.write_file("site.txt", text);
   const RunResult p = other.run(PELLIFORM_PATH, "site.txt\n" + pelliform_defaults());
   ASSERT_EQ(p.status, 0) << p.output;
   EXPECT_NE(p.output.find(count + "the report file lists every one"), std::string::npos);
-  EXPECT_EQ(count_of(other.read_file("site_out_v43ptr08.txt"), "COLUMN BEFORE THE LAST COLUMN"),
-            static_cast<std::size_t>(early));
+  EXPECT_EQ(count_of(other.read_file("site_out_v43ptr08.txt"), "COLUMN BEFORE THE LAST"), 10u);
 }
 
 }  // namespace

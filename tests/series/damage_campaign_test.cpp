@@ -101,7 +101,7 @@ struct Outcome {
   std::vector<SeriesRead> series;
   bool refused = false;
   std::string text;
-  std::string notes;  // what the reading named, one note a line
+  std::string notes;  // what the reading showed: titles and notes, one a line
 };
 
 Outcome read_file(const std::string& text, TucsonMode mode) {
@@ -111,11 +111,7 @@ Outcome read_file(const std::string& text, TucsonMode mode) {
   TucsonFile file;
   for (int k = 0; k < 100; ++k) {
     TucsonReading r = read_tucson_series(records, mode, file);
-    for (const TucsonMessage& m : r.messages) {
-      if (m.kind == TucsonMessage::Kind::note || m.kind == TucsonMessage::Kind::value) {
-        out.notes += m.text + "\n";
-      }
-    }
+    for (const TucsonMessage& m : r.messages) out.notes += m.text + "\n";
     if (r.end != TucsonEnd::series) {
       out.refused = r.end != TucsonEnd::header_driven;
       out.text = r.text;
@@ -212,14 +208,10 @@ bool out_of_columns(const std::string& record) {
   return false;
 }
 
-// True when a note names `line`.
+// True when a note names `line` ("line 4," "line 4:" "line 4 passed over").
 bool named(const std::string& notes, int line) {
-  const std::string at_line = "line " + std::to_string(line);
-  for (auto k = notes.find(at_line); k != std::string::npos; k = notes.find(at_line, k + 1)) {
-    const std::size_t end = k + at_line.size();
-    if (end == notes.size() || !std::isdigit(static_cast<unsigned char>(notes[end]))) return true;
-  }
-  return false;
+  const std::string at = "line " + std::to_string(line);
+  return std::any_of(" ,:", " ,:" + 3, [&](char c) { return notes.find(at + c) != notes.npos; });
 }
 
 // True when `got` is `clean` but for what the damage changed: the values of the fields it
