@@ -25,33 +25,22 @@ std::string site_file() {
 
 TEST(read_back, series_saves_read_back_as_the_formats_they_are) {
   // Option 18 = 1 ring widths, 2 indices, 4 compact, read back by option 1 = 1, 3, 4 and
-  // saved again the same way: the same file.
+  // saved again the same way: the same file. The index records keep six characters of an id:
+  // ICH06N1 ends with its fill in 1939 and ICH06N2 goes on from 1940 with the same six.
   for (const auto& [save, kind] : {std::pair{"1", "1"}, {"2", "3"}, {"4", "4"}}) {
     Sandbox box;
-    box.write_file("site.rwl", site_file());
+    box.write_file("site.rwl", site_file() + similar_series("ICH06N1", 1, 1901, 38) +
+                                   similar_series("ICH06N2", 1, 1940, 21));
     box.write_file("f.txt", "site.rwl\n");
     box.write_file("g.txt", "site.rwl_raw.txt\n");
     const std::string rest = std::string("18\n") + save + "\n\n\n" + std::string(20, '\n');
     ASSERT_EQ(box.kalder("\nf.txt\nT\nn\n" + rest).status, 0);
-    ASSERT_EQ(box.kalder("\ng.txt\nT\nn\n1\n" + std::string(kind) + "\n" + rest).status, 0);
+    const RunResult r = box.kalder("\ng.txt\nT\nn\n1\n" + std::string(kind) + "\n" + rest);
+    ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(box.read_file("site.rwl_raw_raw.txt"), box.read_file("site.rwl_raw.txt")) << save;
+    EXPECT_EQ(r.output.find("holds the fill 9990 for the year 1939") != std::string::npos,
+              kind == std::string("3"));
   }
-}
-
-TEST(read_back, index_saves_of_ids_alike_in_six_characters_read_back_as_two_series) {
-  // The index records keep six characters of an id: ICH06N1 ends with its fill in 1939 and
-  // ICH06N2 goes on from 1940 with the same six.
-  Sandbox box;
-  box.write_file("site.rwl", site_file() + similar_series("ICH06N1", 1, 1901, 38) +
-                                 similar_series("ICH06N2", 1, 1940, 21));
-  box.write_file("f.txt", "site.rwl\n");
-  box.write_file("g.txt", "site.rwl_raw.txt\n");
-  const std::string rest = "18\n2\n\n\n" + std::string(20, '\n');
-  ASSERT_EQ(box.kalder("\nf.txt\nT\nn\n" + rest).status, 0);
-  const RunResult r = box.kalder("\ng.txt\nT\nn\n1\n3\n" + rest);
-  ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("holds the fill 9990 for the year 1939"), std::string::npos) << r.output;
-  EXPECT_EQ(box.read_file("site.rwl_raw_raw.txt"), box.read_file("site.rwl_raw.txt"));
 }
 
 #ifdef PELLIFORM_PATH
