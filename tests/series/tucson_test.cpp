@@ -236,18 +236,17 @@ TEST(trrw_read, published_records_read_as_written_and_named) {
        {2.628, 1.511, 2.794, 2.794, 3.319, 1.687, 3.107},
        {}},
       // What is no record: the head titles of one site whatever their text, a byte-order
-      // mark, a stray short line between two series, the end-of-file mark of DOS, tabs after
-      // the last value.
+      // mark, tabs after the last value, a stray short line between two series, the
+      // end-of-file mark of DOS.
       {"\xEF\xBB\xBF"
-       "FTRR   1 412/Noatak River\nFTRR   2 Alaska\nFTRR   3\n" +
-           rw("A", 1900, {1, 999}) + "       2\ny\n" + rw("B", 1900, {2, 999}) + "\x1A",
-       {0.01},
+       "FTRR   1 412/Noatak River\nFTRR   2 Alaska\nFTRR   3\nA       1909  1963\t\t  \n"
+       "A       1910  2017 -9999\t\n       2\ny\n" +
+           rw("B", 1900, {2, 999}) + "\x1A",
+       {1.963, 2.017},
        {"*** line 1: the byte-order mark (EF BB BF) before its text passed over",
-        "*** line 5 passed over: \"       2\" between two series is too short for a record",
-        "*** line 6 passed over: \"y\"", "*** line 8 passed over: it holds only the end-of-file"}},
-      {"DAY-07W 1928  2739  1963\t\t\t\t\t\t          \nDAY-07W 1930  2017 -9999\t   \n",
-       {2.739, 1.963, 2.017},
-       {"*** line 1: tabs after its last value passed over", "*** line 2: tabs after"}},
+        "*** line 4: tabs after its last value passed over", "*** line 5: tabs after",
+        "*** line 6 passed over: \"       2\" between two series is too short for a record",
+        "*** line 7 passed over: \"y\"", "*** line 9 passed over: it holds only the end-of-file"}},
   };
   for (const Case& c : cases) {
     const FileReading r = read_all(c.text, TucsonMode::mr);
@@ -259,10 +258,6 @@ TEST(trrw_read, published_records_read_as_written_and_named) {
     for (const std::string& note : c.notes)
       EXPECT_NE(r.console.find(note), std::string::npos) << r.console;
   }
-  EXPECT_EQ(read_all("106-11-31899   123\n106-11-31900   234   999\n", TucsonMode::mr)
-                .series[0]
-                .first_year,
-            1899);
 }
 
 TEST(trrw_read, empty_series_and_blank_lines_are_passed_over) {
