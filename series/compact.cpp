@@ -141,8 +141,22 @@ std::string refusal(std::string_view place, double value, std::string_view as_re
   return "";
 }
 
+// The first F field written with a point in a series whose other F fields are written
+// without one, their decimals implied: a point damaged into the digits ("1564" into "15.4"),
+// which would read another value. Nothing when the series' values are written alike.
+const Field* point_among_whole_numbers(const std::vector<Field>& fields) {
+  const auto pointed = [](const Field& f) { return f.text.find('.') != std::string::npos; };
+  const bool whole = std::any_of(fields.begin(), fields.end(), [&](const Field& f) {
+    return f.number.find('.') != std::string::npos && !pointed(f);  // an F field, no point
+  });
+  const auto first = std::find_if(fields.begin(), fields.end(), pointed);
+  return whole && first != fields.end() ? &*first : nullptr;
+}
+
 // Reads `count` numbers in `layout` from the records that follow the header (the record
-// read last), record after record, and multiplies each by 10^exponent. On a fault the result
+// read last), record after record, as `how` takes them (FieldReading::whole for the compact
+// format, which writes its values as whole numbers), and multiplies each by 10^exponent;
+// a value written with a point among values written without one is a fault. On a fault the result
 // tells whether the read met the end of the file (or of a record before its last value), a
 // field it could not read or a value that cannot be a measurement (nor, for ring widths in
 // millimetres, a ring), where in the file and why, and the record it stopped in.
@@ -156,7 +170,7 @@ struct ValuesRead {
 };
 
 ValuesRead read_values(RecordStream& in, std::string_view layout, int count, SeriesValues kind,
-                       int exponent = 0) {
+                       FieldReading how, int exponent = 0) {
   ValuesRead r;
   if (count <= 0) return r;
   const std::string header_line = std::to_string(in.number());
@@ -178,7 +192,13 @@ ValuesRead read_values(RecordStream& in, std::string_view layout, int count, Ser
   try {
     if (!reads_numbers(layout)) throw FormatError("text field in a value layout");
     const std::vector<Field> fields =
-        Layout(layout).read(next, static_cast<std::size_t>(count), FieldReading::exact);
+        Layout(layout).read(next, static_cast<std::size_t>(count), how);
+    if (const Field* f = point_among_whole_numbers(fields)) {
+      r.last_record = records[at(f->record)];
+      throw ReadError("a point among whole numbers", f->record, f->column,
+                      static_cast<int>(f->text.size()),
+                      "hold a point among values written without one");
+    }
     r.values.reserve(fields.size());
     const double scale = power_of_ten(exponent);
     for (const Field& f : fields) {
@@ -242,8 +262,9 @@ int mib_slot_column(int slot) { return 11 + 7 * slot; }
 // Reads the n = s.n values of the series whose header `s` holds from the decade records
 // that follow it, with their counts as the depth. The first record begins with the slots of
 // the years before the first year in its decade, which hold no value of the series and are
-// not read. Every field read holds its number exactly (FieldReading::exact): "6 8" is no
-// 6.78, nor a blank 0. `last` gets each record as it is read; `refuse` stops the run.
+// not read. Every field read holds its number as the format writes it, a whole number
+// (FieldReading::whole): "6 8" is no 6.78, nor a blank 0, nor "1.34" 12.34. `last` gets each
+// record as it is read; `refuse` stops the run.
 template <class Refuse>
 void read_mib_decades(RecordStream& in, SeriesRead& s, std::string& last, const Refuse& refuse) {
   int skip = 0;  // slots before the first year in its decade
@@ -269,7 +290,7 @@ void read_mib_decades(RecordStream& in, SeriesRead& s, std::string& last, const 
     std::vector<Field> f;
     try {
       f = (year == s.first_year ? first_decade : decade)
-              .read(last, static_cast<std::size_t>(2 * here), FieldReading::exact);
+              .read(last, static_cast<std::size_t>(2 * here), FieldReading::whole);
     } catch (const ReadError& e) {
       refuse(describe_field(last, e.column, e.width) + " " + e.fault);
     }
@@ -409,7 +430,8 @@ SeriesRead cdf(RecordStream& in, int& series_number, Console& console, int max_y
     if (!refused.empty()) pause_and_stop(console, error + "\n " + trimmed(r80) + "\n " + refused);
     const std::string exponent_note = exponent_refused(in.number(), exponent);
     if (!exponent_note.empty()) pause_and_stop(console, error + "\n " + exponent_note);
-    const ValuesRead v = read_values(in, descriptor, s.n, SeriesValues::ring_widths, exponent);
+    const ValuesRead v =
+        read_values(in, descriptor, s.n, SeriesValues::ring_widths, FieldReading::whole, exponent);
     if (!v.refused.empty()) pause_and_stop(console, error + "\n " + v.refused);
     if (v.error || v.end_of_file) pause_and_stop(console, error + fault_place(v));
     if (s.n == 0) {
@@ -473,7 +495,7 @@ SeriesRead datar(RecordStream& in, std::string& title, Console& console, int max
       continue;
     }
     if (s.n > max_years) return s;  // too long: the caller reports it
-    ValuesRead v = read_values(in, descriptor, s.n, kind);
+    ValuesRead v = read_values(in, descriptor, s.n, kind, FieldReading::exact);
     if (v.end_of_file) {
       pause_and_stop(console, ">> sbr datar:  unexpected end reading data" + fault_place(v));
     }
@@ -557,7 +579,8 @@ SeriesRead datr(RecordStream& in, Console& console, int max_years) {
       ValuesRead v;
       v.refused = exponent_refused(in.number(), exponent);
       if (v.refused.empty()) {
-        v = read_values(in, p[1].text, s.n, SeriesValues::ring_widths, exponent);
+        v = read_values(in, p[1].text, s.n, SeriesValues::ring_widths, FieldReading::whole,
+                        exponent);
       }
       if (v.end_of_file || v.error || !v.refused.empty()) {
         console.say(v.end_of_file ? " >> sbr datr:  eof unexpected"

@@ -96,7 +96,7 @@ TEST(cdf, titles_blank_lines_and_failures) {
             "*** header line read error in sbr cdf: ");
   EXPECT_EQ(read_all(written("LONG", std::vector<float>(6, 1.0f)), Reader::cdf, 5).stop,
             "*** series length exceeds maximum allowable length: LONG         6 >    5");
-  // The values end early, or hold text.
+  // The values end early, or hold text, or a point: the format writes whole numbers.
   const std::string header = series.substr(0, series.find('\n') + 1);
   EXPECT_EQ(read_all(header, Reader::cdf).stop.substr(0, 35),
             "*** error reading data in sbr cdf: ");
@@ -104,6 +104,9 @@ TEST(cdf, titles_blank_lines_and_failures) {
   EXPECT_EQ(r.stop,
             "*** error reading data in sbr cdf: \n S1        1900     2  (40f2.0)\n 15 x5\n"
             " line 2: columns 3-4 \" x\" do not read as a number");
+  EXPECT_TRUE(read_all(header + "1.25\n", Reader::cdf)
+                  .stop.ends_with(" line 2: columns 1-2 \"1.\" hold a point in a field of whole "
+                                  "numbers"));
   // A record marked as a header ("=n", "=i") that does not read as one is not a title:
   // its series would be lost.
   std::string damaged = header;
@@ -231,6 +234,10 @@ TEST(datar, refusals_name_the_line_columns_and_text) {
             ">> sbr datar:  unexpected end reading data\n"
             " the file ends after line 2, before the last of the 3 values that the header on "
             "line 1 announces");
+  // A point among values written without one ("   154" with two implied decimals is 1.54).
+  EXPECT_EQ(read_all("n        3      1950  (3f6.2)\n   154  15.4    12\n", Reader::datar).stop,
+            ">> sbr datar:  error reading data\n    154  15.4    12\n"
+            " line 2: columns 7-12 \"  15.4\" hold a point among values written without one");
 }
 
 TEST(datar, header_driven_series) {
@@ -390,6 +397,7 @@ TEST(rinfrn, fields_hold_their_numbers_exactly) {
       {"12-3  1 150  1 150  1",
        "columns 18-21 \"12-3\" hold an exponent where the field takes none"},
       {"      1 150  1 150  1", "columns 18-21 \"    \" are blank"},
+      {" 678  1 1.5  1 150  1", "columns 25-28 \" 1.5\" hold a point in a field of whole numbers"},
       {" 67   1 150  1 150  1",
        "columns 18-21 \" 67 \" hold digits that do not end in the last "
        "column of their field"},
