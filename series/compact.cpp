@@ -259,6 +259,9 @@ std::string header_facts(const SeriesRead& s, std::string_view descriptor) {
 // from 11 + 7k, read as hundredths, and its count in the three after them.
 int mib_slot_column(int slot) { return 11 + 7 * slot; }
 
+// The first year of the decade of `year` (-20 for -15).
+int decade_start(int year) { return year - 10 + decade_slots(year); }
+
 // Reads the n = s.n values of the series whose header `s` holds from the decade records
 // that follow it, with their counts as the depth. The first record begins with the slots of
 // the years before the first year in its decade, which hold no value of the series and are
@@ -267,13 +270,7 @@ int mib_slot_column(int slot) { return 11 + 7 * slot; }
 // record as it is read; `refuse` stops the run.
 template <class Refuse>
 void read_mib_decades(RecordStream& in, SeriesRead& s, std::string& last, const Refuse& refuse) {
-  int skip = 0;  // slots before the first year in its decade
-  if (s.first_year >= 0) {
-    skip = s.first_year % 10;
-  } else {
-    const int r = std::abs(s.first_year % 10);
-    skip = r == 0 ? 0 : 10 - r;
-  }
+  const int skip = s.first_year - decade_start(s.first_year);  // slots before the first year
   const Layout decade("(10x,10(f4.2,i3))");
   const Layout first_decade("(t" + std::to_string(mib_slot_column(skip)) + ",10(f4.2,i3))");
   const int last_year = s.first_year + s.n - 1;
