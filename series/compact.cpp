@@ -72,6 +72,14 @@ bool compact_header_marks(std::string_view record) {
   return marked(record, 9, "=n") || marked(record, 19, "=i");
 }
 
+// A record of values where a header must stand: numbers that do not read as a header, or
+// that read as one but carry none of its marks nor a value layout in column 72 (a record of
+// six-digit values reads as a count, a first year and an id).
+bool holds_values(const HeaderRecord& h) {
+  if (!reads_as_numbers(h.text) || compact_header_marks(h.text)) return false;
+  return !h.fields || field_text(h.text, 72, 1) != "(";
+}
+
 // The first title of the data: shown on the console and kept with the series.
 void first_title(Console& console, SeriesRead& s, const std::string& r80) {
   console.say(Layout("(/1x,'title of data:'/1x,a)").write(trimmed(r80)));
@@ -141,8 +149,22 @@ std::string refusal(std::string_view place, double value, std::string_view as_re
   return "";
 }
 
+// The first F field written with a point in a series whose other F fields are written
+// without one, their decimals implied: a point damaged into the digits ("1564" into "15.4"),
+// which would read another value. Nothing when the series' values are written alike.
+const Field* point_among_whole_numbers(const std::vector<Field>& fields) {
+  const auto pointed = [](const Field& f) { return f.text.find('.') != std::string::npos; };
+  const bool whole = std::any_of(fields.begin(), fields.end(), [&](const Field& f) {
+    return f.number.find('.') != std::string::npos && !pointed(f);  // an F field, no point
+  });
+  const auto first = std::find_if(fields.begin(), fields.end(), pointed);
+  return whole && first != fields.end() ? &*first : nullptr;
+}
+
 // Reads `count` numbers in `layout` from the records that follow the header (the record
-// read last), record after record, and multiplies each by 10^exponent. On a fault the result
+// read last), record after record, as `how` takes them (FieldReading::whole for the compact
+// format, which writes its values as whole numbers), and multiplies each by 10^exponent;
+// a value written with a point among values written without one is a fault. On a fault the result
 // tells whether the read met the end of the file (or of a record before its last value), a
 // field it could not read or a value that cannot be a measurement (nor, for ring widths in
 // millimetres, a ring), where in the file and why, and the record it stopped in.
@@ -156,7 +178,7 @@ struct ValuesRead {
 };
 
 ValuesRead read_values(RecordStream& in, std::string_view layout, int count, SeriesValues kind,
-                       int exponent = 0) {
+                       FieldReading how, int exponent = 0) {
   ValuesRead r;
   if (count <= 0) return r;
   const std::string header_line = std::to_string(in.number());
@@ -178,7 +200,13 @@ ValuesRead read_values(RecordStream& in, std::string_view layout, int count, Ser
   try {
     if (!reads_numbers(layout)) throw FormatError("text field in a value layout");
     const std::vector<Field> fields =
-        Layout(layout).read(next, static_cast<std::size_t>(count), FieldReading::exact);
+        Layout(layout).read(next, static_cast<std::size_t>(count), how);
+    if (const Field* f = point_among_whole_numbers(fields)) {
+      r.last_record = records[at(f->record)];
+      throw ReadError("a point among whole numbers", f->record, f->column,
+                      static_cast<int>(f->text.size()),
+                      "hold a point among values written without one");
+    }
     r.values.reserve(fields.size());
     const double scale = power_of_ten(exponent);
     for (const Field& f : fields) {
@@ -226,6 +254,32 @@ std::string fault_place(const ValuesRead& v) {
   return shown + "\n " + v.where;
 }
 
+// True when `r80` carries a mark of a header: "n  " first and "#" in column 80 (a
+// header-driven series' header and title), "=n", "=i" or a closing "~" (a compact header).
+bool header_marks(std::string_view r80) {
+  return r80.starts_with("n  ") || field_text(r80, 80, 1) == "#" || compact_header_marks(r80) ||
+         trim_right(r80).ends_with('~');
+}
+
+// The record after a series' values when it reads as more of them: numbers without a
+// header's marks, its first field a value of the series' layout. Such values lie past the
+// header's count (a record written twice, or a count damaged into a smaller one), and the
+// reading after the series would pass them over or take them for a title or a record of
+// another format. Nothing otherwise; the stream is left where it was.
+std::optional<std::string> values_past_count(RecordStream& in, std::string_view layout) {
+  const std::optional<std::string> next = in.next();
+  if (!next) return std::nullopt;
+  in.back();
+  const std::string r80 = first_80(*next);
+  if (!reads_as_numbers(r80) || header_marks(r80)) return std::nullopt;
+  try {
+    Layout(layout).read(r80, 1, FieldReading::exact);
+  } catch (const ReadError&) {
+    return std::nullopt;
+  }
+  return r80;
+}
+
 // The line of the compact reader's messages that shows what a header gave: the id, the
 // first year and the count (six columns each) and the value layout. A number too wide for
 // its columns is shown whole, a blank still in front of it.
@@ -239,20 +293,37 @@ std::string header_facts(const SeriesRead& s, std::string_view descriptor) {
 // from 11 + 7k, read as hundredths, and its count in the three after them.
 int mib_slot_column(int slot) { return 11 + 7 * slot; }
 
+// The first year of the decade of `year` (-20 for -15).
+int decade_start(int year) { return year - 10 + decade_slots(year); }
+
+// Why a mib pex decade record stands out of place, empty when it does not: columns 7-10 give
+// a year outside the decade from `decade` whose values the reader takes from it (the first
+// record gives its series' first year or its decade's start). A record written twice, or one
+// lost, would have the years after it read from the wrong records. A year that does not
+// read is passed over, as the format's reading passes over these columns.
+std::string out_of_place(std::string_view record, int decade) {
+  std::vector<Field> year;
+  try {
+    year = Layout("(6x,i4)").read(record, 1, FieldReading::exact);
+  } catch (const ReadError&) {
+    return "";
+  }
+  const int y = static_cast<int>(year[0].integer);
+  if (year[0].beyond_end || decade_start(y) == decade) return "";
+  return describe_field(record, 7, 4) + " give a year outside " + std::to_string(decade) + " to " +
+         std::to_string(decade + 9) + ", the years of the values read from it: a record " +
+         "written twice, or one lost";
+}
+
 // Reads the n = s.n values of the series whose header `s` holds from the decade records
 // that follow it, with their counts as the depth. The first record begins with the slots of
 // the years before the first year in its decade, which hold no value of the series and are
-// not read. Every field read holds its number exactly (FieldReading::exact): "6 8" is no
-// 6.78, nor a blank 0. `last` gets each record as it is read; `refuse` stops the run.
+// not read. Every field read holds its number as the format writes it, a whole number
+// (FieldReading::whole): "6 8" is no 6.78, nor a blank 0, nor "1.34" 12.34. `last` gets each
+// record as it is read; `refuse` stops the run.
 template <class Refuse>
 void read_mib_decades(RecordStream& in, SeriesRead& s, std::string& last, const Refuse& refuse) {
-  int skip = 0;  // slots before the first year in its decade
-  if (s.first_year >= 0) {
-    skip = s.first_year % 10;
-  } else {
-    const int r = std::abs(s.first_year % 10);
-    skip = r == 0 ? 0 : 10 - r;
-  }
+  const int skip = s.first_year - decade_start(s.first_year);  // slots before the first year
   const Layout decade("(10x,10(f4.2,i3))");
   const Layout first_decade("(t" + std::to_string(mib_slot_column(skip)) + ",10(f4.2,i3))");
   const int last_year = s.first_year + s.n - 1;
@@ -265,11 +336,13 @@ void read_mib_decades(RecordStream& in, SeriesRead& s, std::string& last, const 
              " (the series runs to " + std::to_string(last_year) + ")");
     }
     last = *data;
+    const std::string misplaced = out_of_place(last, year - slot);
+    if (!misplaced.empty()) refuse(misplaced);
     const int here = std::min(10 - slot, last_year - year + 1);
     std::vector<Field> f;
     try {
       f = (year == s.first_year ? first_decade : decade)
-              .read(last, static_cast<std::size_t>(2 * here), FieldReading::exact);
+              .read(last, static_cast<std::size_t>(2 * here), FieldReading::whole);
     } catch (const ReadError& e) {
       refuse(describe_field(last, e.column, e.width) + " " + e.fault);
     }
@@ -356,21 +429,22 @@ SeriesRead cdf(RecordStream& in, int& series_number, Console& console, int max_y
     const std::optional<HeaderRecord> record = next_header(in, header);
     if (!record) return end_of_data(s, series_number);
     const std::string& r80 = record->text;
+    // Numbers are values whose header is lost, or that its count left unread (a record
+    // written twice, a count damaged into a smaller one), not a title nor a header: taken
+    // for either, their series would lose them.
+    if (holds_values(*record)) {
+      pause_and_stop(console, "*** header line read error in sbr cdf: \n" + header_facts(s, "") +
+                                  "\n " + trimmed(r80) + "\n line " + std::to_string(in.number()) +
+                                  ": a record of numbers where a series' header must stand: "
+                                  "values whose header is lost, or past its count (a record "
+                                  "written twice, or a count damaged into a smaller one)");
+    }
     if (!record->fields) {
       if (compact_header_marks(r80)) {
         pause_and_stop(console, "*** header line read error in sbr cdf: \n" + header_facts(s, "") +
                                     "\n " + trimmed(r80) + "\n line " +
                                     std::to_string(in.number()) + ": " + record->fault +
                                     ": a record marked =n and =i is a series header");
-      }
-      // Numbers are values whose header is lost, or that a count damaged into a smaller one
-      // left unread, not a title: passed over, their series would lose them.
-      if (reads_as_numbers(r80)) {
-        pause_and_stop(console, "*** header line read error in sbr cdf: \n" + header_facts(s, "") +
-                                    "\n " + trimmed(r80) + "\n line " +
-                                    std::to_string(in.number()) +
-                                    ": a record of numbers where a series' header must stand: "
-                                    "values whose header is lost, or past its count");
       }
       if (++titles > kMaxCompactTitles) {
         pause_and_stop(console, "*** header line read error in sbr cdf: \n" + header_facts(s, "") +
@@ -409,9 +483,16 @@ SeriesRead cdf(RecordStream& in, int& series_number, Console& console, int max_y
     if (!refused.empty()) pause_and_stop(console, error + "\n " + trimmed(r80) + "\n " + refused);
     const std::string exponent_note = exponent_refused(in.number(), exponent);
     if (!exponent_note.empty()) pause_and_stop(console, error + "\n " + exponent_note);
-    const ValuesRead v = read_values(in, descriptor, s.n, SeriesValues::ring_widths, exponent);
+    const ValuesRead v =
+        read_values(in, descriptor, s.n, SeriesValues::ring_widths, FieldReading::whole, exponent);
     if (!v.refused.empty()) pause_and_stop(console, error + "\n " + v.refused);
-    if (v.error || v.end_of_file) pause_and_stop(console, error + fault_place(v));
+    if (v.error || v.end_of_file) {
+      const bool header = v.error && compact_header_marks(v.last_record);
+      pause_and_stop(console, error + fault_place(v) +
+                                  (header ? ": a series header where values must stand (a header "
+                                            "written twice, or a count damaged into a larger one)"
+                                          : ""));
+    }
     if (s.n == 0) {
       console.say("*** series " + trimmed(s.id) + " holds no values; passed over");
       if (passed_over != nullptr) ++*passed_over;
@@ -446,7 +527,8 @@ SeriesRead datar(RecordStream& in, std::string& title, Console& console, int max
     const std::string_view layout = field_text(r80, 23, 8);
     const bool parentheses =
         layout.find('(') != std::string_view::npos && layout.find(')') != std::string_view::npos;
-    const std::string line = "line " + std::to_string(in.number()) + ": ";
+    const int header_line = in.number();
+    const std::string line = "line " + std::to_string(header_line) + ": ";
     std::vector<Field> h;
     try {
       h = header.read(r80, 3, FieldReading::exact);
@@ -473,12 +555,20 @@ SeriesRead datar(RecordStream& in, std::string& title, Console& console, int max
       continue;
     }
     if (s.n > max_years) return s;  // too long: the caller reports it
-    ValuesRead v = read_values(in, descriptor, s.n, kind);
+    ValuesRead v = read_values(in, descriptor, s.n, kind, FieldReading::exact);
     if (v.end_of_file) {
       pause_and_stop(console, ">> sbr datar:  unexpected end reading data" + fault_place(v));
     }
     if (v.error) pause_and_stop(console, ">> sbr datar:  error reading data" + fault_place(v));
     if (!v.refused.empty()) pause_and_stop(console, ">> sbr datar:  " + v.refused);
+    if (const std::optional<std::string> past = values_past_count(in, descriptor)) {
+      pause_and_stop(console, ">> sbr datar:  error reading data\n " + trimmed(*past) + "\n line " +
+                                  std::to_string(in.number() + 1) + ": values after the " +
+                                  std::to_string(s.n) + " that the header on line " +
+                                  std::to_string(header_line) +
+                                  " announces: a record written twice, or a count damaged into "
+                                  "a smaller one");
+    }
     s.values = std::move(v.values);
     return s;
   }
@@ -557,7 +647,9 @@ SeriesRead datr(RecordStream& in, Console& console, int max_years) {
       ValuesRead v;
       v.refused = exponent_refused(in.number(), exponent);
       if (v.refused.empty()) {
-        v = read_values(in, p[1].text, s.n, SeriesValues::ring_widths, exponent);
+        v = read_values(in, p[1].text, s.n, SeriesValues::ring_widths, FieldReading::whole,
+                        exponent);
+        v.error = v.error || (v.where.empty() && values_past_count(in, p[1].text));
       }
       if (v.end_of_file || v.error || !v.refused.empty()) {
         console.say(v.end_of_file ? " >> sbr datr:  eof unexpected"

@@ -659,8 +659,9 @@ struct RecordReader {
 };
 
 // Why a numeric field of `kind` does not hold a number as a layout writes it (see
-// FieldReading::exact); empty when it does. `cut`: the record ends inside the field.
-std::string inexact(std::string_view text, Kind kind, bool cut) {
+// FieldReading::exact), or for `how` whole, a whole number; empty when it does. `cut`: the
+// record ends inside the field.
+std::string inexact(std::string_view text, Kind kind, bool cut, FieldReading how) {
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos)
     return cut ? "are cut short by the end of the line" : "are blank";
@@ -671,6 +672,9 @@ std::string inexact(std::string_view text, Kind kind, bool cut) {
   if (cut) return "are cut short by the end of the line";
   if (text.find_last_not_of(" \t") + 1 < text.size()) {
     return "hold digits that do not end in the last column of their field";
+  }
+  if (how == FieldReading::whole && text.find('.') != std::string_view::npos) {
+    return "hold a point in a field of whole numbers";
   }
   if (kind == Kind::exponent) return "";
   // A sign after the first character begins an exponent too ("12-3" reads 0.012).
@@ -688,10 +692,10 @@ Field read_field(const Step& n, RecordReader& r) {
   f.record = r.record_no;
   f.column = column;
   if (n.overflow != Overflow::stars) throw FormatError("a spaced or open field cannot be read");
-  if (n.kind != Kind::alpha && r.how == FieldReading::exact && !f.beyond_end && n.width > 0) {
+  if (n.kind != Kind::alpha && r.how != FieldReading::fortran && !f.beyond_end && n.width > 0) {
     const auto width = static_cast<std::size_t>(n.width);
     const std::string fault = inexact(std::string_view(r.record).substr(r.pos, width), n.kind,
-                                      r.pos + width > r.record.size());
+                                      r.pos + width > r.record.size(), r.how);
     if (!fault.empty()) {
       throw ReadError("not a number as written: \"" + r.record.substr(r.pos, width) + "\"",
                       r.record_no, column, n.width, fault);

@@ -66,9 +66,12 @@ class ReadError : public std::runtime_error {
 // readers: a field holds a number as a layout writes it, a sign, digits and (F and E fields)
 // a point, ending in its last column, with an exponent only in an E field; a blank field, a
 // blank inside or after the digits, a field the record's end cuts short and an exponent in an
-// I or F field are ReadErrors. In both, a field that begins after the record's end reads as
-// blanks, marked beyond_end, for the caller to say that the record ended.
-enum class FieldReading { fortran, exact };
+// I or F field are ReadErrors. `whole`, for formats that write whole numbers in their F fields
+// (scaled by a power of ten, or hundredths with the decimals implied): as exact, and a point is
+// a ReadError too, since it moves the decimals ("1563.8" in f6.0 would read 1563.8 for 156381).
+// In all, a field that begins after the record's end reads as blanks, marked beyond_end, for
+// the caller to say that the record ended.
+enum class FieldReading { fortran, exact, whole };
 
 // One value handed to Layout::write.
 using Value = std::variant<long long, double, std::string_view>;

@@ -96,7 +96,7 @@ TEST(cdf, titles_blank_lines_and_failures) {
             "*** header line read error in sbr cdf: ");
   EXPECT_EQ(read_all(written("LONG", std::vector<float>(6, 1.0f)), Reader::cdf, 5).stop,
             "*** series length exceeds maximum allowable length: LONG         6 >    5");
-  // The values end early, or hold text.
+  // The values end early, or hold text, or a point: the format writes whole numbers.
   const std::string header = series.substr(0, series.find('\n') + 1);
   EXPECT_EQ(read_all(header, Reader::cdf).stop.substr(0, 35),
             "*** error reading data in sbr cdf: ");
@@ -104,6 +104,14 @@ TEST(cdf, titles_blank_lines_and_failures) {
   EXPECT_EQ(r.stop,
             "*** error reading data in sbr cdf: \n S1        1900     2  (40f2.0)\n 15 x5\n"
             " line 2: columns 3-4 \" x\" do not read as a number");
+  EXPECT_TRUE(read_all(header + "1.25\n", Reader::cdf)
+                  .stop.ends_with(" line 2: columns 1-2 \"1.\" hold a point in a field of whole "
+                                  "numbers"));
+  // A header written twice stands where values must.
+  EXPECT_TRUE(read_all(header + series, Reader::cdf)
+                  .stop.ends_with(" line 2: columns 1-2 \"  \" are blank: a series header where "
+                                  "values must stand (a header written twice, or a count damaged "
+                                  "into a larger one)"));
   // A record marked as a header ("=n", "=i") that does not read as one is not a title:
   // its series would be lost.
   std::string damaged = header;
@@ -114,12 +122,17 @@ TEST(cdf, titles_blank_lines_and_failures) {
                         "marked =n and =i is a series header"),
             std::string::npos)
       << r.stop;
-  // A count damaged into a smaller one leaves values where the next header must stand.
+  // A count damaged into a smaller one, or a record written twice, leaves values where the
+  // next header must stand; six-digit values read as a count, a first year and an id.
+  const std::string past =
+      ": a record of numbers where a series' header must stand: values whose header is lost, or "
+      "past its count (a record written twice, or a count damaged into a smaller one)";
   std::string spilled = written("S1", std::vector<float>(41, 1.5f)) + series;  // 40 a record
   spilled.replace(6, 2, "40");
-  EXPECT_TRUE(read_all(spilled, Reader::cdf)
-                  .stop.ends_with(" line 3: a record of numbers where a series' header must "
-                                  "stand: values whose header is lost, or past its count"));
+  EXPECT_TRUE(read_all(spilled, Reader::cdf).stop.ends_with(" line 3" + past));
+  std::string twice = written("S6", std::vector<float>(16, 1.23456f));  // 13 a record
+  twice.insert(twice.find('\n') + 1, twice.substr(twice.find('\n') + 1, 79));
+  EXPECT_TRUE(read_all(twice, Reader::cdf).stop.ends_with(" line 4" + past));
   // A header with no values is passed over; a negative count is refused.
   std::string empty = header;
   empty.replace(0, 8, "       0");
@@ -231,6 +244,17 @@ TEST(datar, refusals_name_the_line_columns_and_text) {
             ">> sbr datar:  unexpected end reading data\n"
             " the file ends after line 2, before the last of the 3 values that the header on "
             "line 1 announces");
+  // A point among values written without one ("   154" with two implied decimals is 1.54),
+  // and values past the count: a record written twice.
+  EXPECT_EQ(read_all("n        3      1950  (3f6.2)\n   154  15.4    12\n", Reader::datar).stop,
+            ">> sbr datar:  error reading data\n    154  15.4    12\n"
+            " line 2: columns 7-12 \"  15.4\" hold a point among values written without one");
+  EXPECT_EQ(
+      read_all("n        3      1950  (2f6.2)\n   154   120\n   154   120\n    12\n", Reader::datar)
+          .stop,
+      ">> sbr datar:  error reading data\n     12\n line 4: values after the 3 that the "
+      "header on line 1 announces: a record written twice, or a count damaged into a "
+      "smaller one");
 }
 
 TEST(datar, header_driven_series) {
@@ -364,6 +388,15 @@ TEST(rinfrn, failures) {
                   std::string(header) + "\n line 1: columns 7-10 \"" +
                   std::string(header).substr(6, 4) + "\" do not read as a year");
   }
+  // A decade record written twice: the values of 1910 would be read from it.
+  const std::string decade = "TWO   1900" + std::string(10 * 7, '1') + "\n";
+  EXPECT_EQ(
+      read_all("TWO   19001911\n" + decade + decade + "TWO   1910 123  1 456  1\n", Reader::rinfrn)
+          .stop,
+      " *** error reading tree-ring data in mib pex data format: series TWO   \n line: " +
+          decade.substr(0, 80) +
+          "\n line 3: columns 7-10 \"1900\" give a year outside 1910 to 1919, the years of "
+          "the values read from it: a record written twice, or one lost");
   EXPECT_EQ(read_all("BACK  19101900\n", Reader::rinfrn).stop,
             " *** error reading tree-ring data in mib pex data format: series BACK  \n"
             " line: BACK  19101900\n"
@@ -390,6 +423,7 @@ TEST(rinfrn, fields_hold_their_numbers_exactly) {
       {"12-3  1 150  1 150  1",
        "columns 18-21 \"12-3\" hold an exponent where the field takes none"},
       {"      1 150  1 150  1", "columns 18-21 \"    \" are blank"},
+      {" 678  1 1.5  1 150  1", "columns 25-28 \" 1.5\" hold a point in a field of whole numbers"},
       {" 67   1 150  1 150  1",
        "columns 18-21 \" 67 \" hold digits that do not end in the last "
        "column of their field"},

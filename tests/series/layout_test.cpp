@@ -285,6 +285,7 @@ TEST(layout_read, exact_fields) {
             "4 hold digits that do not end in the last column of their field");
   EXPECT_EQ(fault("(2i3)", "  1   "), "4 are blank");
   EXPECT_EQ(fault("(2i3)", "  1 1"), "4 are cut short by the end of the line");
+  EXPECT_EQ(fault("(2i3)", "  1 "), "4 are cut short by the end of the line");  // not a blank 0
   EXPECT_EQ(fault("(2i3)", "  1 1x"), "4 do not read as a number");
   EXPECT_EQ(fault("(2f4.2)", " 1.5 3q0"), "5 hold an exponent where the field takes none");
   EXPECT_EQ(fault("(2f4.2)", " 1.512-3"), "5 hold an exponent where the field takes none");
