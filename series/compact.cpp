@@ -363,6 +363,15 @@ void read_mib_decades(RecordStream& in, SeriesRead& s, std::string& last, const 
 
 }  // namespace
 
+int compact_scale(std::span<const float> values) {
+  // Largest magnitude, a negative value counting ten times (room for its sign).
+  float largest = 1.0f;
+  for (float v : values) largest = std::max(largest, std::max(v, -10.0f * v));
+  int e = 16;
+  while (e > -16 && !(power_of_ten(e) * largest < 999999.5)) --e;
+  return e;
+}
+
 void datw(std::ostream& out, std::string_view id, std::span<const float> values, int first_year,
           std::string_view label) {
   const auto n = values.size();
@@ -370,17 +379,11 @@ void datw(std::ostream& out, std::string_view id, std::span<const float> values,
   const std::string name(id.substr(
       0, std::min(static_cast<std::size_t>(csr(id, 2)), static_cast<std::size_t>(kLongestId))));
 
-  // Largest magnitude, a negative value counting ten times (room for its sign).
-  float largest = 1.0f;
-  std::size_t noted = 0;
+  std::size_t noted = 0;  // the first value of the largest magnitude
   for (std::size_t i = 0; i < n; ++i) {
-    largest = std::max(largest, std::max(values[i], -10.0f * values[i]));
     if (std::fabs(values[i]) > std::fabs(values[noted])) noted = i;
   }
-
-  // Scale: the largest power of ten that keeps every value within six digits.
-  int e = 16;
-  while (e > -16 && !(power_of_ten(e) * largest < 999999.5)) --e;
+  const int e = compact_scale(values);
   std::vector<long long> k(n);
   for (std::size_t i = 0; i < n; ++i) {
     k[i] = nearest(static_cast<double>(values[i]) * power_of_ten(e));

@@ -15,6 +15,11 @@
 
 namespace dendro {
 
+// The power of ten e by which datw scales a series before rounding each value to an integer:
+// the largest, from 16 down to -16, that keeps every value within six digits, a value below
+// 0 counting ten times (room for its sign).
+int compact_scale(std::span<const float> values);
+
 // Writes one series in the compact format: a header record with count, first year, id,
 // exponent and value layout, then the values as integers k with value = k * 10^p, as
 // many per record as the narrowest field allows. Writes nothing when there is no value.

@@ -103,8 +103,7 @@ void say_series_left_out(Console& console, std::string_view file, std::string_vi
 }
 
 // How a record save writes a value: the decadal records in thousandths, the compact format
-// as an integer times 10^-exponent (as datw scales the series: the largest exponent, from 16
-// down, that keeps every value within six digits, a value below 0 counting ten times).
+// as an integer times 10^-exponent, the exponent datw scales the series by (compact_scale).
 struct Scale {
   bool compact = false;
   int exponent = 3;
@@ -117,15 +116,6 @@ struct Scale {
 };
 
 constexpr Scale kThousandths{};
-
-// The scale datw writes a series at.
-Scale compact_scale(std::span<const float> values) {
-  float largest = 1.0f;
-  for (float v : values) largest = std::max(largest, std::max(v, -10.0f * v));
-  int e = 16;
-  while (e > -16 && !(std::pow(10.0, e) * largest < 999999.5)) --e;
-  return {true, e};
-}
 
 // The first value of a later stage's series that the save writes below 0 and that is not
 // the mark of a year without a value (a residual index, an outlier). The record saves (1 to
@@ -250,7 +240,7 @@ void sis(std::ostream& out, std::string_view file, Tsi1& tsi1, int code, std::st
         break;
       default: {
         SeriesToSave compact = s;
-        compact.scale = compact_scale(values);
+        compact.scale = {true, compact_scale(values)};
         if (left_out(console, compact, std::nullopt, "")) break;
         datw(out, s.id, values, row.ify, kind_tag);
         break;
