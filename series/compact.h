@@ -49,8 +49,15 @@ SeriesRead cdf(RecordStream& in, int& series_number, Console& console, int max_y
 SeriesRead datar(RecordStream& in, std::string& title, Console& console, int max_years = kMaxYears,
                  SeriesValues kind = SeriesValues::ring_widths, int* passed_over = nullptr);
 
-// Reads one series of the mib pex tree-ring format: a header record (id, first and last
-// year), then decadal records of ten pairs of value (hundredths of a millimetre) and count;
+// The first title record of the data (its first 80 columns), shown on the console and kept
+// as the series' text.
+void first_title(Console& console, SeriesRead& s, std::string_view r80);
+
+// The result that marks the end of the data, keeping what `s` has read so far.
+SeriesRead& end_of_data(SeriesRead& s, int& series_number);
+
+// Reads one series of the mib pex tree-ring format (mib_pex.cpp): a header record (id, first and
+// last year), then decadal records of ten pairs of value (hundredths of a millimetre) and count;
 // the counts come back as the depth. Where a header must stand, the record classifier
 // (classify_mib_header) tells a header from a title and from a damaged header, which stops
 // the run with its line; more than five titles before a header stop it too.
