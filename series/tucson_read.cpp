@@ -90,7 +90,7 @@ class SeriesReader {
   bool passed_over(std::string_view r80, const ClassifiedRecord& c, int line);
   bool not_a_record(const std::string& record, int line);
   void note_tabs_after(const std::string& record, int line);
-  void refuse_if_glued(const std::string& record, int line);
+  void check_past_72(const std::string& record, int line);
   void note_wide_ring(std::string_view record, const DecadalRecord& p, int slot, int line,
                       float mm);
   void note_depth(std::string_view record, const DecadalRecord& p, int slot, int line);
@@ -140,8 +140,9 @@ class SeriesReader {
   int skip_line_ = 0;
   std::string skip_refusal_;
   std::vector<std::string> skip_notes_;  // the decades left empty, said once the series reads
-  int usual_ending_ = 0;    // ring widths: where most values of the series' last record end
-  bool realigned_ = false;  // a record out of place has been noted
+  int usual_ending_ = 0;          // ring widths: where most values of the series' last record end
+  bool realigned_ = false;        // a record out of place has been noted
+  bool numbers_past_72_ = false;  // numbers past column 72 have been noted
   // Why the series is refused when its end marker says hundredths: its first value that is
   // then a ring of 1000 mm or more. In thousandths every 6-column value is a narrower ring.
   std::string wide_ring_;
@@ -653,9 +654,11 @@ void SeriesReader::note_tabs_after(const std::string& record, int line) {
   }
 }
 
-// A line that goes on past column 72 with what reads as a record of its own has lost a line
-// break: the record after the break would be passed over, its series losing a decade.
-void SeriesReader::refuse_if_glued(const std::string& record, int line) {
+// What a ring-width line holds past column 72. One that goes on with what reads as a record of
+// its own has lost a line break: the record after the break would be passed over, its series
+// losing a decade. Numbers there (the sequence numbers of punched cards, say) are no values of
+// the format: passed over, named once a series. Words (a kind tag) are passed over.
+void SeriesReader::check_past_72(const std::string& record, int line) {
   constexpr std::size_t kRecordEnd = 72;
   const std::size_t start = record.find_first_not_of(" \t", kRecordEnd);
   if (start == std::string::npos) return;
@@ -664,13 +667,20 @@ void SeriesReader::refuse_if_glued(const std::string& record, int line) {
   };
   if (start == kRecordEnd && digit(kRecordEnd - 1) && digit(kRecordEnd)) return;  // runs on
   const std::string tail = first_80(std::string_view(record).substr(start));
+  const std::string place =
+      describe_field(record, static_cast<int>(start) + 1, static_cast<int>(tail.size()));
   const DecadalRecord q = layouts_.read(tail);
-  if (!q.reads() || !q.holds(1)) return;
-  refuse(file_line(line) + " goes on past column 72 with what reads as a record of its own (" +
-             describe_field(record, static_cast<int>(start) + 1,
-                            static_cast<int>(trim_right(tail).size())) +
-             "): a line break is lost; break the line after column 72",
-         record);
+  if (q.reads() && q.holds(1)) {
+    refuse(file_line(line) + " goes on past column 72 with what reads as a record of its own (" +
+               place + "): a line break is lost; break the line after column 72",
+           record);
+  }
+  if (!numbers_past_72_ && reads_as_numbers(tail)) {
+    numbers_past_72_ = true;
+    note_of_value(file_line(line) + ", " + place +
+                  ": passed over, as the format holds no value past column 72 (the same for "
+                  "later lines of the series)");
+  }
 }
 
 TucsonReading SeriesReader::read() {
@@ -719,7 +729,7 @@ TucsonReading SeriesReader::read() {
       const std::optional<ClassifiedRecord> c = next_classified(r80, line);
       if (!c) continue;
       if (c->kind != RecordClass::title) {
-        if (rings_) refuse_if_glued(*record, line);
+        if (rings_) check_past_72(*record, line);
         note_tabs_after(*record, line);
       }
       const Step step =

@@ -220,7 +220,8 @@ TEST(trrw_read, published_records_read_as_written_and_named) {
       {"E       1958  101   102 \nE       1960   12    999\n",
        {1.01, 1.02, 0.12},
        {"*** line 1: the values of series E end 1 column"}},
-      // Values a column late, read as the numbers blanks part; digits past column 72.
+      // Values a column late, read as the numbers blanks part; digits past column 72, joined
+      // to the last value or apart.
       {"X       1950     43" + nine.substr(6) + "   110\nX       1960   999\n",
        {0.43, 1.02, 1.03, 1.04, 1.05, 1.06, 1.07, 1.08, 1.09, 1.10},
        {"*** line 1: the values of series X stand across their fields; read as the numbers that "
@@ -229,6 +230,10 @@ TEST(trrw_read, published_records_read_as_written_and_named) {
        {1.01, 1.02, 1.03, 1.04, 1.05, 1.06, 1.07, 1.08, 1.09, 2.33},
        {"columns 67-73 \"    233\": series R, year 1959, read as 233: its digits run on to column "
         "73, past the end of its field"}},
+      {"S       1950" + nine + "   110  0007\nS       1960   999\n",
+       {1.01, 1.02, 1.03, 1.04, 1.05, 1.06, 1.07, 1.08, 1.09, 1.10},
+       {"*** line 1, columns 75-78 \"0007\": passed over, as the format holds no value past "
+        "column 72"}},
       // An id ending in "-" and a digit before the year in 9-12, its years following; an end
       // marker in the field after a short first record's last year.
       {"106-11-31899   123\n106-11-31900   234   999\n", {1.23, 2.34}, {}},
