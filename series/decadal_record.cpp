@@ -129,7 +129,7 @@ void ring_endings(std::string_view record, DecadalRecord& p) {
     const std::size_t k = at(slot);
     if (blank_slot(record, true, slot)) continue;
     p.ending[k] = blanks_after(record, value_field(true, slot));
-    if (p.value[k] != kEndMarker && p.value[k] != kEndMarkerFine) ++ending[count(p.ending[k])];
+    if (!is_end_marker(p.value[k])) ++ending[count(p.ending[k])];
   }
   p.usual_ending =
       static_cast<int>(std::max_element(ending.begin(), ending.end()) - ending.begin());
@@ -178,6 +178,8 @@ void index_pairs_whole(std::string_view record, DecadalRecord& p) {
 int usual_id_width(bool rings) { return rings ? 8 : 6; }
 
 bool ends_index_series(long long value) { return value >= kIndexEmpty; }
+
+bool is_end_marker(long long value) { return value == kEndMarker || value == kEndMarkerFine; }
 
 Columns value_field(bool rings, int slot) {
   return numeric_field(rings, usual_id_width(rings), rings ? slot : 2 * slot - 1);

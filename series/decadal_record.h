@@ -34,6 +34,10 @@ bool blank_slot(std::string_view record, bool rings, int slot);
 // above it (no index of 9.990 or more is written).
 bool ends_index_series(long long value);
 
+// A ring-width value that may end its series: 999 (hundredths, unless a -9999 follows) or
+// -9999 (thousandths).
+bool is_end_marker(long long value);
+
 // The blanks after the digits of a field, where it holds none.
 inline constexpr int kBlankField = -1;
 

@@ -35,7 +35,7 @@ bool header_year(std::string_view text) {
 bool ends_at_first_slot(const DecadalRecord& r, bool rings) {
   const int slot = rings ? 1 : 11 - decade_slots(r.year_read);
   const long long v = r.value[at(slot)];
-  if (rings) return v == kEndMarker || v == kEndMarkerFine;  // a blank slot reads 0
+  if (rings) return is_end_marker(v);  // a blank slot reads 0
   return !r.holds(slot) || ends_index_series(v);
 }
 

@@ -2,7 +2,6 @@
 // record is comes from the record classifier (record_class.h); this file follows the
 // series through its records.
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -52,8 +51,6 @@ struct Refusal {
   std::string text;
 };
 
-bool is_end_marker(long long v) { return v == kEndMarker || v == kEndMarkerFine; }
-
 // True when the slot after a ring-width first record's `slots` holds an end marker and no
 // slot after it holds anything: a series of that one record, its marker a field apart.
 bool end_marker_after(const DecadalRecord& p, int slots) {
@@ -90,7 +87,7 @@ class SeriesReader {
   bool passed_over(std::string_view r80, const ClassifiedRecord& c, int line);
   bool not_a_record(const std::string& record, int line);
   void note_tabs_after(const std::string& record, int line);
-  void check_past_72(const std::string& record, int line);
+  void check_past_72(const std::string& record, const DecadalRecord& p, int line);
   void note_wide_ring(std::string_view record, const DecadalRecord& p, int slot, int line,
                       float mm);
   void note_depth(std::string_view record, const DecadalRecord& p, int slot, int line);
@@ -111,6 +108,9 @@ class SeriesReader {
   [[noreturn]] void refuse(const std::string& message, std::string_view record);
   [[noreturn]] void refuse_damaged(const ClassifiedRecord& c, std::string_view record, int line);
   void check_first_record(std::string_view record, const DecadalRecord& p, int line, int slots);
+  [[noreturn]] void refuse_outside_decade(std::string_view record, const DecadalRecord& p, int line,
+                                          int slots, int slot);
+  Step end_at_marker(long long marker);
   void check_index_record(std::string_view record, const DecadalRecord& p, int line, int slots);
   [[noreturn]] void too_many_titles();
   std::string index_hint(std::string_view record) const;
@@ -198,14 +198,18 @@ void SeriesReader::check_first_record(std::string_view record, const DecadalReco
     if (!outside || !p.holds(slot)) continue;
     if (!rings_ && p.value[at(slot)] == kIndexEmpty) continue;
     if (rings_ && slot == slots + 1 && end_marker_after(p, slots)) continue;
-    const Columns c = value_field(rings_, slot);
-    refuse("*** series " + trimmed(p.id) + ": line " + std::to_string(line) + " holds a value " +
-               (rings_ ? "after" : "before") + " the years " + std::to_string(p.year_read) +
-               " to " + std::to_string(p.year_read + slots - 1) +
-               " that its year leaves in its decade: " +
-               describe_field(record, c.first - p.shift, c.width),
-           record);
+    refuse_outside_decade(record, p, line, slots, slot);
   }
+}
+
+void SeriesReader::refuse_outside_decade(std::string_view record, const DecadalRecord& p, int line,
+                                         int slots, int slot) {
+  const Columns c = value_field(rings_, slot);
+  refuse("*** series " + trimmed(p.id) + ": line " + std::to_string(line) + " holds a value " +
+             (rings_ ? "after" : "before") + " the years " + std::to_string(p.year_read) + " to " +
+             std::to_string(p.year_read + slots - 1) + " that its year leaves in its decade: " +
+             describe_field(record, c.first - p.shift, c.width),
+         record);
 }
 
 // An index series ends at its first fill: a value after it in the record, or a number above
@@ -253,7 +257,6 @@ TucsonReading SeriesReader::series_read() {
   return {std::move(s_), std::move(messages_), TucsonEnd::series, ""};
 }
 
-// The record classified where it stands; nothing for a record that is passed over.
 // A line shorter than the columns of a record's first value is no record. Where it stands
 // between two series and holds no year it is passed over, named, unless it may be a series'
 // record cut short: its characters then stand in the places of those of the series before
@@ -275,6 +278,7 @@ bool SeriesReader::passed_over(std::string_view r80, const ClassifiedRecord& c, 
          r80);
 }
 
+// The record classified where it stands; nothing for a record that is passed over.
 std::optional<ClassifiedRecord> SeriesReader::next_classified(const std::string& r80, int line) {
   ClassifiedRecord c = classify_decadal(layouts_, r80, place());
   const DecadalRecord& p = c.fields;
@@ -366,17 +370,13 @@ SeriesReader::Step SeriesReader::data(const std::string& r80, ClassifiedRecord c
                  std::to_string(p.year_read + slot - 1),
              "");
     }
-    if (rings_ && v == kEndMarkerFine) {
-      note_values_after_end(r80, p, slot, line);
-      values_.set_places(kFinePlaces);
-      return end_of_series();
-    }
     if (rings_ && v == kEndMarker) {
       fine_ = fine_ || continues_to_fine_marker(in_, layouts_, p, slot, slots, in_hand());
-      if (!fine_) {
-        note_values_after_end(r80, p, slot, line);
-        return end_in_hundredths();
-      }
+    }
+    // -9999 ends a series; 999 ends one in hundredths, and in thousandths is a ring of 0.999 mm.
+    if (rings_ && (v == kEndMarkerFine || (v == kEndMarker && !fine_))) {
+      note_values_after_end(r80, p, slot, line);
+      return end_at_marker(v);
     }
     if (!rings_ && ends_index_series(v)) return index_end(r80, p, slot, line);
     values_line_ = line;
@@ -400,17 +400,16 @@ SeriesReader::Step SeriesReader::end_after_first_record(std::string_view record,
                                                         const DecadalRecord& p, int slots,
                                                         int line) {
   if (line_going_on(in_, layouts_, in_hand()) > 0) {
-    const Columns c = value_field(true, slots + 1);
-    refuse(series_at(line) + " holds a value after the years " + std::to_string(p.year_read) +
-               " to " + std::to_string(p.year_read + slots - 1) +
-               " that its year leaves in its decade: " + describe_field(record, c.first, c.width),
-           record);
+    refuse_outside_decade(record, p, line, slots, slots + 1);
   }
-  if (p.value[at(slots + 1)] == kEndMarkerFine) {
-    values_.set_places(kFinePlaces);
-    return end_of_series();
-  }
-  return end_in_hundredths();
+  return end_at_marker(p.value[at(slots + 1)]);
+}
+
+// The series ends at its end marker: -9999 in thousandths, 999 in hundredths.
+SeriesReader::Step SeriesReader::end_at_marker(long long marker) {
+  if (marker != kEndMarkerFine) return end_in_hundredths();
+  values_.set_places(kFinePlaces);
+  return end_of_series();
 }
 
 // Values after the end marker in its record are no values of the series: passed over, named.
@@ -658,14 +657,10 @@ void SeriesReader::note_tabs_after(const std::string& record, int line) {
 // its own has lost a line break: the record after the break would be passed over, its series
 // losing a decade. Numbers there (the sequence numbers of punched cards, say) are no values of
 // the format: passed over, named once a series. Words (a kind tag) are passed over.
-void SeriesReader::check_past_72(const std::string& record, int line) {
+void SeriesReader::check_past_72(const std::string& record, const DecadalRecord& p, int line) {
   constexpr std::size_t kRecordEnd = 72;
   const std::size_t start = record.find_first_not_of(" \t", kRecordEnd);
-  if (start == std::string::npos) return;
-  const auto digit = [&](std::size_t k) {
-    return std::isdigit(static_cast<unsigned char>(record[k]));
-  };
-  if (start == kRecordEnd && digit(kRecordEnd - 1) && digit(kRecordEnd)) return;  // runs on
+  if (start == std::string::npos || p.run_to > 0) return;  // the last value runs on
   const std::string tail = first_80(std::string_view(record).substr(start));
   const std::string place =
       describe_field(record, static_cast<int>(start) + 1, static_cast<int>(tail.size()));
@@ -729,7 +724,7 @@ TucsonReading SeriesReader::read() {
       const std::optional<ClassifiedRecord> c = next_classified(r80, line);
       if (!c) continue;
       if (c->kind != RecordClass::title) {
-        if (rings_) check_past_72(*record, line);
+        if (rings_) check_past_72(*record, c->fields, line);
         note_tabs_after(*record, line);
       }
       const Step step =
